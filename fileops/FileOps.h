@@ -1,0 +1,29 @@
+// CFileOps: joins and splits paths for the rest of the program, and changes the file
+// system. A local object for the span of one command; it keeps nothing between commands.
+#pragma once
+
+#include "platform/afx/object.h"
+#include "platform/win32/win32.h"
+
+class CFileOps : public CObject {
+    DECLARE_DYNAMIC(CFileOps)
+public:
+    CFileOps();
+    ~CFileOps() override;
+
+    // Joins folder and name into pszDest, a MAX_PATH buffer; a null or empty folder is the
+    // root. Returns pszDest, or null for a null pszDest. A result that does not fit is
+    // refused: pszDest becomes empty, the last error ERROR_FILENAME_EXCED_RANGE, and the
+    // result null.
+    WCHAR* BuildPath(WCHAR* pszDest, LPCWSTR pszFolder, LPCWSTR pszName) const;
+    // pszPath holds a folder on entry and the first free path in it on return: the name is
+    // pszPattern with a number suffix (none, then " (2)", " (3)", ...) in the first %s and
+    // pszText in the second. Null when a candidate does not fit; pszPath is then empty.
+    WCHAR* BuildUniquePath(LPCWSTR pszPattern, WCHAR* pszPath, LPCWSTR pszText) const;
+    // Cuts the last component off in place; "\Windows" becomes "", which joins as the root.
+    WCHAR* StripName(WCHAR* pszPath) const;
+    // The last component, pointing into pszPath.
+    LPCWSTR GetNamePart(LPCWSTR pszPath) const;
+
+    WCHAR m_chSeparator;
+};

@@ -1,0 +1,140 @@
+// What the device's file-system calls share: the root, the mapping of names and paths to
+// the host, errno translation, and the entry and tree helpers. Internal to platform/win32.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/win32/types.h"
+
+namespace device {
+
+// An owned file descriptor.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() { Reset(); }
+    Fd(Fd&& other) noexcept : m_fd(other.Release()) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_fd = other.Release();
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    int Get() const { return m_fd; }
+    bool Valid() const { return m_fd >= 0; }
+    int Release()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void Reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The root folder's descriptor, or -1 before DeviceSetRoot.
+int RootFd();
+
+// ---- Names -----------------------------------------------------------------------------
+
+// Host name bytes to a device name. Lossless: invalid UTF-8 bytes become U+DC80 + byte,
+// a host '\' becomes U+F05C, and the bytes of a host U+F05C are escaped like invalid ones.
+std::u16string HostNameToDevice(const char* name, std::size_t len);
+std::u16string HostNameToDevice(const std::string& name);
+// Device name to host bytes. False for a name that no host name maps to: empty, "." or
+// "..", holding '/' or NUL, a lone surrogate outside the escapes, or a non-canonical escape.
+bool DeviceNameToHost(const char16_t* name, std::size_t len, std::string& out);
+
+// ---- Paths -----------------------------------------------------------------------------
+
+// A device path resolved to host names, relative to the root.
+struct HostPath {
+    bool bRoot = false;
+    std::string parent;       // relative host folder of the entry ("." for the root's children)
+    std::string name;         // the entry's host name (empty for the root)
+    std::u16string deviceName;  // the entry's device name, as given
+};
+
+// Resolves a device path. On failure sets the last error (ERROR_INVALID_PARAMETER for null,
+// ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE) and returns false. With bAllowPattern the
+// last component is taken as it stands (it may be a wildcard pattern) and not mapped.
+bool ResolvePath(LPCWSTR path, HostPath& out, bool bAllowPattern = false);
+
+// Opens the entry's parent folder (O_PATH). On failure sets ERROR_PATH_NOT_FOUND or the
+// mapped error and returns an invalid Fd.
+Fd OpenParent(const HostPath& path);
+
+// ---- Errors ----------------------------------------------------------------------------
+
+// errno to the device's error code. The not-found family is told apart by the caller.
+DWORD ErrorFromErrno(int err);
+// Sets the last error from errno and returns FALSE, for one-line failure returns.
+BOOL FailErrno(int err);
+BOOL Fail(DWORD error);
+
+// ---- Entries ---------------------------------------------------------------------------
+
+// statx of one entry, without following a final link.
+bool StatEntry(int dirFd, const char* name, struct statx& st);
+
+// Whether the file system under the descriptor is mounted read-only.
+bool IsReadOnlyMount(int fd);
+
+// Fills a find-data record for the entry `name` in the folder dirFd, which lies on a
+// read-only mount when bFolderInRom. For the root, name is "." and deviceName empty.
+void FillFindData(int dirFd, const char* name, const struct statx& st, bool bFolderInRom,
+                  const std::u16string& deviceName, WIN32_FIND_DATAW& data);
+
+// The device's attributes of an entry from its status and its stored bits.
+DWORD AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom,
+                   bool bDotName);
+
+// FILETIME from a host time.
+FILETIME FileTimeFromTimestamp(const struct statx_timestamp& ts);
+
+// A path under which the extended attributes of an entry in dirFd can be reached.
+std::string XattrPath(int dirFd, const char* name);
+
+// ---- Copying and removing trees --------------------------------------------------------
+
+// A fresh hidden name for a temporary entry in a target folder.
+std::string TempName(const char* purpose);
+
+// Copies the file or link `srcName` in srcDir to a new entry dstName in dstDir, which must
+// not exist (O_EXCL). Keeps the last-write time, the permission bits and the stored
+// attributes. Returns 0 or an errno value; on failure nothing is left at dstName.
+int CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir,
+                  const char* dstName);
+
+// Copies a whole tree (folders, files, links as links) to a new dstName in dstDir.
+// Returns 0 or an errno value; on failure the partial copy is removed.
+int CopyTree(int srcDir, const char* srcName, int dstDir, const char* dstName);
+
+// Removes a whole tree without following links. Returns 0 or the first errno value.
+int RemoveTree(int dir, const char* name);
+
+// Moves tmpName in dir to dstName in dstDir without ever replacing an existing entry.
+// Returns 0 or an errno value (EEXIST when the target exists).
+int PlaceNoReplace(int dir, const char* tmpName, int dstDir, const char* dstName, bool bFolder);
+
+// renameat2 with RENAME_NOREPLACE, honouring the injected faults.
+int RenameNoReplace(int srcDir, const char* srcName, int dstDir, const char* dstName);
+
+}  // namespace device

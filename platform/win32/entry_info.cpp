@@ -1,0 +1,116 @@
+// What the device reports of one entry: its attributes, times, size and name.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/win32/device_internal.h"
+#include "platform/win32/dos_attrib.h"
+
+namespace {
+
+// 100-ns intervals between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kEpochDifference = 116444736000000000LL;
+constexpr DWORD kStoredBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+}  // namespace
+
+bool device::StatEntry(int dirFd, const char* name, struct statx& st)
+{
+    return ::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
+                   STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME |
+                       STATX_BTIME,
+                   &st) == 0;
+}
+
+bool device::IsReadOnlyMount(int fd)
+{
+    struct statvfs vfs;
+    return ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
+}
+
+FILETIME device::FileTimeFromTimestamp(const struct statx_timestamp& ts)
+{
+    std::int64_t ticks = static_cast<std::int64_t>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100 + kEpochDifference;
+    if (ticks < 0)
+        ticks = 0;  // before 1601: the device cannot tell
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks));
+    ft.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
+    return ft;
+}
+
+std::string device::XattrPath(int dirFd, const char* name)
+{
+    std::string path = "/proc/self/fd/" + std::to_string(dirFd);
+    if (std::strcmp(name, ".") != 0) {
+        path += '/';
+        path += name;
+    }
+    return path;
+}
+
+DWORD device::AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom,
+                           bool bDotName)
+{
+    DWORD attributes = 0;
+    if (bInRom)
+        attributes |= FILE_ATTRIBUTE_INROM;
+    if (bDotName)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+
+    if (S_ISLNK(st.stx_mode)) {
+        // A link is an entry of its own; it is a folder entry when it leads to one.
+        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        struct stat target;
+        if (::fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
+            attributes |= FILE_ATTRIBUTE_DIRECTORY;
+        return attributes;
+    }
+
+    bool folder = S_ISDIR(st.stx_mode);
+    if (folder)
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    if ((st.stx_mode & S_IWUSR) == 0)
+        attributes |= FILE_ATTRIBUTE_READONLY;
+
+    std::vector<std::uint8_t> value;
+    std::uint32_t stored;
+    if (ReadDosAttrib(XattrPath(dirFd, name), value) == 1 && ParseDosAttrib(value, stored))
+        attributes |= stored & kStoredBits;
+    else if (!folder)
+        attributes |= FILE_ATTRIBUTE_ARCHIVE;  // never backed up: a new file
+    return attributes;
+}
+
+void device::FillFindData(int dirFd, const char* name, const struct statx& st, bool bFolderInRom,
+                          const std::u16string& deviceName, WIN32_FIND_DATAW& data)
+{
+    bool inRom = bFolderInRom;
+    if (S_ISDIR(st.stx_mode) && std::strcmp(name, ".") != 0) {
+        // A folder may be where another file system is mounted.
+        struct stat folder;
+        if (::fstat(dirFd, &folder) == 0 && makedev(st.stx_dev_major, st.stx_dev_minor) != folder.st_dev) {
+            Fd mount(::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            inRom = mount.Valid() && IsReadOnlyMount(mount.Get());
+        }
+    }
+    bool dotName = !deviceName.empty() && deviceName[0] == u'.';
+
+    std::memset(&data, 0, sizeof data);
+    data.dwFileAttributes = AttributesOf(dirFd, name, st, inRom, dotName);
+    data.ftLastWriteTime = FileTimeFromTimestamp(st.stx_mtime);
+    data.ftLastAccessTime = FileTimeFromTimestamp(st.stx_atime);
+    data.ftCreationTime = (st.stx_mask & STATX_BTIME) ? FileTimeFromTimestamp(st.stx_btime) : data.ftLastWriteTime;
+    if (!S_ISDIR(st.stx_mode)) {
+        data.nFileSizeHigh = static_cast<DWORD>(st.stx_size >> 32);
+        data.nFileSizeLow = static_cast<DWORD>(st.stx_size);
+    }
+    data.dwOID = static_cast<DWORD>(st.stx_ino);
+    std::size_t n = deviceName.size() < MAX_PATH - 1 ? deviceName.size() : MAX_PATH - 1;
+    std::memcpy(data.cFileName, deviceName.data(), n * sizeof(WCHAR));
+    data.cFileName[n] = 0;
+}

@@ -1,0 +1,21 @@
+// Faults that tests and benchmarks can inject into the device, to reach the paths that a
+// healthy host seldom takes. Each setting holds until it is reset; ResetDeviceFaults
+// restores a healthy device.
+#pragma once
+
+struct DeviceFaults {
+    // The next this many LocalAlloc calls fail as if memory were exhausted.
+    int nLocalAllocFailures = 0;
+    // The host file system refuses renameat2's RENAME_NOREPLACE (as some do).
+    bool bNoReplaceUnsupported = false;
+    // The host file system has no user extended attributes.
+    bool bNoUserXattrs = false;
+    // Every rename reports EXDEV, as if source and target lay on different file systems.
+    bool bForceCrossDevice = false;
+    // When 0 or more, that many further file data copies succeed; every one after them
+    // fails with ENOSPC, as on a disk that filled up half-way. -1: the disk never fills.
+    int nFileCopiesBeforeDiskFull = -1;
+};
+
+DeviceFaults& DeviceFaultSettings();
+void ResetDeviceFaults();

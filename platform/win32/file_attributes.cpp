@@ -1,0 +1,131 @@
+// Reading and changing an entry's attributes. Read-only is the owner's write permission;
+// hidden, system and archive are stored bits; the rest follows from the entry itself.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/win32/device_internal.h"
+#include "platform/win32/dos_attrib.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/files.h"
+
+namespace {
+
+using namespace device;
+
+constexpr DWORD kStoredBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+// Looks an entry up for an attribute call: its parent folder and status.
+bool LookUp(LPCWSTR path, HostPath& host, Fd& parent, struct statx& st)
+{
+    if (!ResolvePath(path, host))
+        return false;
+    parent = OpenParent(host);
+    if (!parent.Valid())
+        return false;
+    if (!StatEntry(parent.Get(), host.bRoot ? "." : host.name.c_str(), st)) {
+        int err = errno;
+        SetLastError(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
+        return false;
+    }
+    return true;
+}
+
+// Writes the stored bits. The owner may change them on an entry without write permission,
+// as on the device, so write permission is lent for the moment of the write.
+int StoreBits(int dirFd, const char* name, const struct statx& st, std::uint32_t bits)
+{
+    std::string xattrPath = XattrPath(dirFd, name);
+    std::vector<std::uint8_t> existing;
+    int found = ReadDosAttrib(xattrPath, existing);
+    if (found < 0)
+        return errno;
+    std::vector<std::uint8_t> value;
+    if (!UpdateDosAttrib(found == 1 ? &existing : nullptr, bits, value))
+        return ENOTSUP;  // a stored form this device does not understand: left as it is
+    int err = WriteDosAttrib(xattrPath, value);
+    if (err == EACCES && (st.stx_mode & S_IWUSR) == 0 && ::geteuid() == st.stx_uid) {
+        mode_t mode = st.stx_mode & 07777;
+        if (::fchmodat(dirFd, name, mode | S_IWUSR, 0) == 0) {
+            err = WriteDosAttrib(xattrPath, value);
+            ::fchmodat(dirFd, name, mode, 0);
+        }
+    }
+    return err;
+}
+
+// The stored bits as they stand, with the defaults of an entry that has none.
+std::uint32_t CurrentStoredBits(int dirFd, const char* name, bool folder)
+{
+    std::vector<std::uint8_t> value;
+    std::uint32_t bits;
+    if (ReadDosAttrib(XattrPath(dirFd, name), value) == 1 && ParseDosAttrib(value, bits))
+        return bits;
+    return folder ? 0 : FILE_ATTRIBUTE_ARCHIVE;
+}
+
+}  // namespace
+
+DWORD GetFileAttributesW(LPCWSTR lpFileName)
+{
+    HostPath host;
+    Fd parent;
+    struct statx st;
+    if (!LookUp(lpFileName, host, parent, st))
+        return INVALID_FILE_ATTRIBUTES;
+    WIN32_FIND_DATAW data;
+    FillFindData(parent.Get(), host.bRoot ? "." : host.name.c_str(), st, IsReadOnlyMount(parent.Get()),
+                 host.deviceName, data);
+    return data.dwFileAttributes;
+}
+
+BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
+{
+    HostPath host;
+    Fd parent;
+    struct statx st;
+    if (!LookUp(lpFileName, host, parent, st))
+        return FALSE;
+    if (host.bRoot)
+        return Fail(ERROR_ACCESS_DENIED);
+    const char* name = host.name.c_str();
+    bool wantReadOnly = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    std::uint32_t wantStored = dwFileAttributes & kStoredBits;
+
+    if (S_ISLNK(st.stx_mode)) {
+        // A link has neither permissions nor stored bits of its own on the host.
+        if (wantReadOnly || wantStored != 0)
+            return Fail(ERROR_NOT_SUPPORTED);
+        return TRUE;
+    }
+
+    bool folder = S_ISDIR(st.stx_mode);
+    bool isReadOnly = (st.stx_mode & S_IWUSR) == 0;
+    std::uint32_t stored = CurrentStoredBits(parent.Get(), name, folder);
+    bool changeStored = (stored & kStoredBits) != wantStored;
+    mode_t mode = st.stx_mode & 07777;
+    mode_t newMode = wantReadOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+
+    // Permission last when it is taken away, first when it is given, so that the stored
+    // bits are written while the entry is writable; a failure restores the old mode.
+    if (wantReadOnly != isReadOnly && !wantReadOnly) {
+        if (::fchmodat(parent.Get(), name, newMode, 0) != 0)
+            return FailErrno(errno);
+    }
+    if (changeStored) {
+        std::uint32_t keep = stored & ~kStoredBits;
+        int err = StoreBits(parent.Get(), name, st, keep | wantStored);
+        if (err != 0) {
+            if (wantReadOnly != isReadOnly && !wantReadOnly)
+                ::fchmodat(parent.Get(), name, mode, 0);
+            return FailErrno(err);
+        }
+    }
+    if (wantReadOnly != isReadOnly && wantReadOnly) {
+        if (::fchmodat(parent.Get(), name, newMode, 0) != 0)
+            return FailErrno(errno);
+    }
+    return TRUE;
+}

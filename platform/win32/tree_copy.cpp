@@ -1,0 +1,282 @@
+// Copying entries and whole trees, removing trees, and putting a finished copy in place
+// without ever replacing what is there. Links are copied and removed as links, never
+// followed, so no recursion leaves the tree it was given.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "platform/win32/device_internal.h"
+#include "platform/win32/dos_attrib.h"
+#include "platform/win32/faults.h"
+
+namespace {
+
+using namespace device;
+
+int CopyBytes(int in, int out)
+{
+    DeviceFaults& faults = DeviceFaultSettings();
+    if (faults.nFileCopiesBeforeDiskFull == 0)
+        return ENOSPC;
+    if (faults.nFileCopiesBeforeDiskFull > 0)
+        --faults.nFileCopiesBeforeDiskFull;
+
+    // A clone shares the blocks; where the file system cannot, the kernel copies them.
+    if (::ioctl(out, FICLONE, in) == 0)
+        return 0;
+    bool copied = false;
+    while (true) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (!copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                            errno == EBADF || errno == EIO))
+                break;
+            return errno;
+        }
+        copied = true;
+    }
+    // The last resort: plain reads and writes.
+    constexpr std::size_t kChunk = 1 << 20;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    if (!buffer)
+        return ENOMEM;
+    while (true) {
+        ssize_t n = ::read(in, buffer.get(), kChunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer.get() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return errno;
+            done += w;
+        }
+    }
+}
+
+void CopyStoredAttributes(int in, int out)
+{
+    if (DeviceFaultSettings().bNoUserXattrs)
+        return;
+    char value[256];
+    ssize_t n = ::fgetxattr(in, kDosAttribName, value, sizeof value);
+    if (n >= 0)
+        ::fsetxattr(out, kDosAttribName, value, static_cast<std::size_t>(n), 0);
+}
+
+int CopyFileData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir, const char* dstName)
+{
+    Fd in(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in.Valid())
+        return errno;
+    struct stat opened;
+    if (::fstat(in.Get(), &opened) != 0)
+        return errno;
+    if (!S_ISREG(opened.st_mode))
+        return EPERM;  // swapped for something else since it was looked at
+    Fd out(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!out.Valid())
+        return errno;
+    int err = CopyBytes(in.Get(), out.Get());
+    if (err == 0) {
+        CopyStoredAttributes(in.Get(), out.Get());
+        if (::fchmod(out.Get(), srcSt.stx_mode & 0777) != 0)
+            err = errno;
+    }
+    if (err == 0) {
+        struct timespec times[2] = {{srcSt.stx_atime.tv_sec, srcSt.stx_atime.tv_nsec},
+                                    {srcSt.stx_mtime.tv_sec, srcSt.stx_mtime.tv_nsec}};
+        if (::futimens(out.Get(), times) != 0)
+            err = errno;
+    }
+    if (::close(out.Release()) != 0 && err == 0)
+        err = errno;
+    if (err != 0)
+        ::unlinkat(dstDir, dstName, 0);
+    return err;
+}
+
+int CopyLink(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir, const char* dstName)
+{
+    std::string target(srcSt.stx_size > 0 ? srcSt.stx_size + 1 : 4096, '\0');
+    ssize_t n = ::readlinkat(srcDir, srcName, target.data(), target.size());
+    if (n < 0)
+        return errno;
+    if (static_cast<std::size_t>(n) >= target.size())
+        return ENAMETOOLONG;  // grew since it was looked at
+    target.resize(static_cast<std::size_t>(n));
+    if (::symlinkat(target.c_str(), dstDir, dstName) != 0)
+        return errno;
+    struct timespec times[2] = {{srcSt.stx_atime.tv_sec, srcSt.stx_atime.tv_nsec},
+                                {srcSt.stx_mtime.tv_sec, srcSt.stx_mtime.tv_nsec}};
+    ::utimensat(dstDir, dstName, times, AT_SYMLINK_NOFOLLOW);
+    return 0;
+}
+
+int CopyTreeInner(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    struct statx st;
+    if (!StatEntry(srcDir, srcName, st))
+        return errno;
+    if (!S_ISDIR(st.stx_mode))
+        return CopyEntryData(srcDir, srcName, st, dstDir, dstName);
+
+    Fd in(::openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in.Valid())
+        return errno;
+    if (::mkdirat(dstDir, dstName, 0700) != 0)
+        return errno;
+    Fd out(::openat(dstDir, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!out.Valid())
+        return errno;
+    int listFd = ::dup(in.Get());
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        int err = errno;
+        if (listFd >= 0)
+            ::close(listFd);
+        return err;
+    }
+    int err = 0;
+    while (err == 0) {
+        errno = 0;
+        struct dirent* entry = ::readdir(dir);
+        if (!entry) {
+            err = errno;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        err = CopyTreeInner(in.Get(), name, out.Get(), name);
+    }
+    ::closedir(dir);
+    if (err != 0)
+        return err;
+    // The folder's own mode and times last, when nothing more is written into it.
+    CopyStoredAttributes(in.Get(), out.Get());
+    if (::fchmod(out.Get(), st.stx_mode & 0777) != 0)
+        return errno;
+    struct timespec times[2] = {{st.stx_atime.tv_sec, st.stx_atime.tv_nsec},
+                                {st.stx_mtime.tv_sec, st.stx_mtime.tv_nsec}};
+    if (::futimens(out.Get(), times) != 0)
+        return errno;
+    return 0;
+}
+
+}  // namespace
+
+std::string device::TempName(const char* purpose)
+{
+    static std::atomic<unsigned> counter{0};
+    static const unsigned salt = std::random_device{}();
+    return std::string(".folvane-") + purpose + "-" + std::to_string(::getpid()) + "-" +
+           std::to_string(salt % 100000) + "-" + std::to_string(counter++);
+}
+
+int device::CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir,
+                          const char* dstName)
+{
+    if (S_ISLNK(srcSt.stx_mode))
+        return CopyLink(srcDir, srcName, srcSt, dstDir, dstName);
+    if (S_ISREG(srcSt.stx_mode))
+        return CopyFileData(srcDir, srcName, srcSt, dstDir, dstName);
+    return EPERM;  // devices, pipes and sockets are not copied
+}
+
+int device::CopyTree(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    int err = CopyTreeInner(srcDir, srcName, dstDir, dstName);
+    // EEXIST can only come from the top, whose name someone else took: that entry is
+    // not ours to remove. Anything else below lies in the new folder and goes with it.
+    if (err != 0 && err != EEXIST)
+        RemoveTree(dstDir, dstName);
+    return err;
+}
+
+int device::RemoveTree(int dir, const char* name)
+{
+    struct statx st;
+    if (!StatEntry(dir, name, st))
+        return errno;
+    if (!S_ISDIR(st.stx_mode))
+        return ::unlinkat(dir, name, 0) == 0 ? 0 : errno;
+
+    Fd folder(::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.Valid())
+        return errno;
+    if ((st.stx_mode & 0700) != 0700)
+        ::fchmod(folder.Get(), (st.stx_mode & 07777) | 0700);  // it goes anyway
+    int listFd = ::dup(folder.Get());
+    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!list) {
+        int err = errno;
+        if (listFd >= 0)
+            ::close(listFd);
+        return err;
+    }
+    int first = 0;
+    while (struct dirent* entry = ::readdir(list)) {
+        const char* child = entry->d_name;
+        if (child[0] == '.' && (child[1] == 0 || (child[1] == '.' && child[2] == 0)))
+            continue;
+        int err;
+        if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN)
+            err = RemoveTree(folder.Get(), child);
+        else
+            err = ::unlinkat(folder.Get(), child, 0) == 0 ? 0 : errno;
+        if (err != 0 && first == 0)
+            first = err;
+    }
+    ::closedir(list);
+    if (first != 0)
+        return first;
+    return ::unlinkat(dir, name, AT_REMOVEDIR) == 0 ? 0 : errno;
+}
+
+int device::RenameNoReplace(int srcDir, const char* srcName, int dstDir, const char* dstName)
+{
+    if (DeviceFaultSettings().bNoReplaceUnsupported)
+        return EINVAL;
+    return ::renameat2(srcDir, srcName, dstDir, dstName, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+int device::PlaceNoReplace(int dir, const char* tmpName, int dstDir, const char* dstName, bool bFolder)
+{
+    int err = RenameNoReplace(dir, tmpName, dstDir, dstName);
+    if (err != EINVAL)
+        return err;
+    if (!bFolder) {
+        // A hard link never replaces: it fails if the name is taken.
+        if (::linkat(dir, tmpName, dstDir, dstName, 0) != 0)
+            return errno == EPERM || errno == EMLINK ? ENOTSUP : errno;
+        ::unlinkat(dir, tmpName, 0);
+        return 0;
+    }
+    // A folder cannot be hard-linked: check, then rename. Only an empty folder made under
+    // that name between the two calls could be replaced.
+    struct statx st;
+    if (StatEntry(dstDir, dstName, st))
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::renameat(dir, tmpName, dstDir, dstName) == 0 ? 0 : errno;
+}
