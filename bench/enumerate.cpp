@@ -309,6 +309,20 @@ void PrintRow(const char* label, const std::vector<Sample>& samples)
                 static_cast<double>(peakKb) / 1024.0);
 }
 
+// This process's resident size now, in KiB. A child's peak starts from it, since at fork
+// the child holds every page its parent had.
+long ResidentKb()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(statm);
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
 std::string SelfPath()
 {
     char path[PATH_MAX];
@@ -350,6 +364,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> ours = {self, kChildMode, parent, name, expected};
     const std::vector<std::string> reference = {"ls", "-f", "-l", folder};
 
+    const long launcherKb = ResidentKb();
     Sample warm;
     if (!TimeProcess(ours, warm) || !TimeProcess(reference, warm))
         return 1;
@@ -365,8 +380,6 @@ int main(int argc, char** argv)
         ratios.push_back(oursSamples[i].ms / referenceSamples[i].ms);
     }
 
-    struct rusage self_usage {};
-    ::getrusage(RUSAGE_SELF, &self_usage);
     std::printf("enumerate: %llu files and %llu folders in %s (%s)\n", layout.files, layout.folders,
                 folder.c_str(), FileSystemName(folder));
     std::printf("%llu runs of each, interleaved, after one warm-up; wall clock of the whole process\n\n",
@@ -375,7 +388,7 @@ int main(int argc, char** argv)
     PrintRow("Folvane (CFileFinder)", oursSamples);
     PrintRow("ls -f -l", referenceSamples);
     std::printf("\n  Folvane / ls, median of the per-run ratios: %.2f\n", Median(ratios));
-    std::printf("  (a child's peak counts the pages it had from this launcher at fork: %.1f MiB)\n",
-                static_cast<double>(self_usage.ru_maxrss) / 1024.0);
+    std::printf("  (a child's peak includes the %.1f MiB it holds from this launcher at fork)\n",
+                static_cast<double>(launcherKb) / 1024.0);
     return 0;
 }

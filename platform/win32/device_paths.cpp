@@ -23,13 +23,18 @@ bool device::ResolvePath(LPCWSTR path, HostPath& out, bool bAllowPattern)
     std::size_t pos = path[0] == u'\\' ? 1 : 0;  // there is no current folder: all is from "\"
     if (pos == len) {
         out.bRoot = true;
-        out.parent = ".";
+        out.parent.assign(1, '.');
         return true;
     }
 
-    std::string host;
     std::string component;
     std::string parent;
+    auto setParent = [&] {
+        if (parent.empty())
+            out.parent.assign(1, '.');
+        else
+            out.parent = parent;
+    };
     while (true) {
         std::size_t end = pos;
         while (end < len && path[end] != u'\\')
@@ -39,7 +44,7 @@ bool device::ResolvePath(LPCWSTR path, HostPath& out, bool bAllowPattern)
             out.deviceName.assign(path + pos, end - pos);
             if (out.deviceName.empty())
                 return Fail(ERROR_INVALID_NAME);
-            out.parent = parent.empty() ? "." : parent;
+            setParent();
             return true;
         }
         if (!DeviceNameToHost(path + pos, end - pos, component))
@@ -47,7 +52,7 @@ bool device::ResolvePath(LPCWSTR path, HostPath& out, bool bAllowPattern)
         if (component.size() > NAME_MAX)
             return Fail(ERROR_FILENAME_EXCED_RANGE);
         if (last) {
-            out.parent = parent.empty() ? "." : parent;
+            setParent();
             out.name = component;
             out.deviceName.assign(path + pos, end - pos);
             return true;
