@@ -13,24 +13,19 @@
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists)
 {
     using namespace device;
-    HostPath src, dst;
-    if (!ResolvePath(lpExistingFileName, src) || !ResolvePath(lpNewFileName, dst))
+    Entry src;
+    HostPath dst;
+    if (!ResolvePath(lpNewFileName, dst) || !LookUpEntry(lpExistingFileName, src))
         return FALSE;
-    if (src.bRoot || dst.bRoot)
+    if (src.path.bRoot || dst.bRoot)
         return Fail(ERROR_ACCESS_DENIED);
-    Fd srcDir = OpenParent(src);
-    if (!srcDir.Valid())
-        return FALSE;
-    struct statx st;
-    if (!StatEntry(srcDir.Get(), src.name.c_str(), st)) {
-        int err = errno;
-        return Fail(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
-    }
+    const struct statx& st = src.st;
     if (!S_ISREG(st.stx_mode) && !S_ISLNK(st.stx_mode))
         return Fail(ERROR_ACCESS_DENIED);  // folders, devices, pipes
     Fd dstDir = OpenParent(dst);
     if (!dstDir.Valid())
         return FALSE;
+    const int srcDir = src.parent.Get();
     const char* dstName = dst.name.c_str();
 
     struct statx existing;
@@ -45,7 +40,7 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
     int err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
         tmp = TempName("copy");
-        err = CopyEntryData(srcDir.Get(), src.name.c_str(), st, dstDir.Get(), tmp.c_str());
+        err = CopyEntryData(srcDir, src.Name(), st, dstDir.Get(), tmp.c_str());
     }
     if (err != 0)
         return FailErrno(err);

@@ -13,20 +13,13 @@ namespace {
 
 using namespace device;
 
-// Resolves a path to its parent folder and status for a removal.
-bool LookUpForRemoval(LPCWSTR path, HostPath& host, Fd& parent, struct statx& st)
+// Looks up an entry to be removed; the root is the device and never removed.
+bool LookUpForRemoval(LPCWSTR path, Entry& entry)
 {
-    if (!ResolvePath(path, host))
+    if (!LookUpEntry(path, entry))
         return false;
-    if (host.bRoot)
+    if (entry.path.bRoot)
         return Fail(ERROR_ACCESS_DENIED);
-    parent = OpenParent(host);
-    if (!parent.Valid())
-        return false;
-    if (!StatEntry(parent.Get(), host.name.c_str(), st)) {
-        int err = errno;
-        return Fail(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
-    }
     return true;
 }
 
@@ -49,23 +42,24 @@ BOOL CreateDirectoryW(LPCWSTR lpPathName, void* /*lpSecurityAttributes*/)
 
 BOOL RemoveDirectoryW(LPCWSTR lpPathName)
 {
-    HostPath host;
-    Fd parent;
-    struct statx st;
-    if (!LookUpForRemoval(lpPathName, host, parent, st))
+    Entry entry;
+    if (!LookUpForRemoval(lpPathName, entry))
         return FALSE;
+    const int dirFd = entry.parent.Get();
+    const char* name = entry.Name();
+    const struct statx& st = entry.st;
     if (S_ISLNK(st.stx_mode)) {
         // A link to a folder is removed itself; what it leads to stays untouched.
         struct stat target;
-        if (::fstatat(parent.Get(), host.name.c_str(), &target, 0) != 0 || !S_ISDIR(target.st_mode))
+        if (::fstatat(dirFd, name, &target, 0) != 0 || !S_ISDIR(target.st_mode))
             return Fail(ERROR_DIRECTORY);
-        if (::unlinkat(parent.Get(), host.name.c_str(), 0) != 0)
+        if (::unlinkat(dirFd, name, 0) != 0)
             return FailErrno(errno);
         return TRUE;
     }
     if (!S_ISDIR(st.stx_mode))
         return Fail(ERROR_DIRECTORY);
-    if (::unlinkat(parent.Get(), host.name.c_str(), AT_REMOVEDIR) != 0) {
+    if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0) {
         int err = errno;
         if (err == EEXIST)
             err = ENOTEMPTY;
@@ -78,17 +72,18 @@ BOOL RemoveDirectoryW(LPCWSTR lpPathName)
 
 BOOL DeleteFileW(LPCWSTR lpFileName)
 {
-    HostPath host;
-    Fd parent;
-    struct statx st;
-    if (!LookUpForRemoval(lpFileName, host, parent, st))
+    Entry entry;
+    if (!LookUpForRemoval(lpFileName, entry))
         return FALSE;
+    const int dirFd = entry.parent.Get();
+    const char* name = entry.Name();
+    const struct statx& st = entry.st;
     if (S_ISDIR(st.stx_mode))
         return Fail(ERROR_ACCESS_DENIED);
     // The host would let the folder's owner unlink it; the device refuses a read-only file.
     if (!S_ISLNK(st.stx_mode) && (st.stx_mode & S_IWUSR) == 0)
         return Fail(ERROR_ACCESS_DENIED);
-    if (::unlinkat(parent.Get(), host.name.c_str(), 0) != 0)
+    if (::unlinkat(dirFd, name, 0) != 0)
         return FailErrno(errno);
     return TRUE;
 }

@@ -81,6 +81,18 @@ bool ResolvePath(LPCWSTR path, HostPath& out, bool bAllowPattern = false);
 // mapped error and returns an invalid Fd.
 Fd OpenParent(const HostPath& path);
 
+// An existing entry, looked up for a call: its path, its open parent folder, its status.
+struct Entry {
+    HostPath path;
+    Fd parent;
+    struct statx st;
+    const char* Name() const { return path.bRoot ? "." : path.name.c_str(); }
+};
+
+// Looks an existing entry up. On failure sets ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND
+// or the mapped error and returns false.
+bool LookUpEntry(LPCWSTR path, Entry& out);
+
 // ---- Errors ----------------------------------------------------------------------------
 
 // errno to the device's error code. The not-found family is told apart by the caller.

@@ -73,3 +73,17 @@ device::Fd device::OpenParent(const HostPath& path)
     }
     return Fd(fd);
 }
+
+bool device::LookUpEntry(LPCWSTR path, Entry& out)
+{
+    if (!ResolvePath(path, out.path))
+        return false;
+    out.parent = OpenParent(out.path);
+    if (!out.parent.Valid())
+        return false;
+    if (!StatEntry(out.parent.Get(), out.Name(), out.st)) {
+        int err = errno;
+        return Fail(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
+    }
+    return true;
+}

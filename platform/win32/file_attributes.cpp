@@ -17,22 +17,6 @@ using namespace device;
 
 constexpr DWORD kStoredBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
 
-// Looks an entry up for an attribute call: its parent folder and status.
-bool LookUp(LPCWSTR path, HostPath& host, Fd& parent, struct statx& st)
-{
-    if (!ResolvePath(path, host))
-        return false;
-    parent = OpenParent(host);
-    if (!parent.Valid())
-        return false;
-    if (!StatEntry(parent.Get(), host.bRoot ? "." : host.name.c_str(), st)) {
-        int err = errno;
-        SetLastError(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
-        return false;
-    }
-    return true;
-}
-
 // Writes the stored bits. The owner may change them on an entry without write permission,
 // as on the device, so write permission is lent for the moment of the write.
 int StoreBits(int dirFd, const char* name, const struct statx& st, std::uint32_t bits)
@@ -70,27 +54,25 @@ std::uint32_t CurrentStoredBits(int dirFd, const char* name, bool folder)
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName)
 {
-    HostPath host;
-    Fd parent;
-    struct statx st;
-    if (!LookUp(lpFileName, host, parent, st))
+    Entry entry;
+    if (!LookUpEntry(lpFileName, entry))
         return INVALID_FILE_ATTRIBUTES;
     WIN32_FIND_DATAW data;
-    FillFindData(parent.Get(), host.bRoot ? "." : host.name.c_str(), st, IsReadOnlyMount(parent.Get()),
-                 host.deviceName, data);
+    FillFindData(entry.parent.Get(), entry.Name(), entry.st, IsReadOnlyMount(entry.parent.Get()),
+                 entry.path.deviceName, data);
     return data.dwFileAttributes;
 }
 
 BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
 {
-    HostPath host;
-    Fd parent;
-    struct statx st;
-    if (!LookUp(lpFileName, host, parent, st))
+    Entry entry;
+    if (!LookUpEntry(lpFileName, entry))
         return FALSE;
-    if (host.bRoot)
+    if (entry.path.bRoot)
         return Fail(ERROR_ACCESS_DENIED);
-    const char* name = host.name.c_str();
+    const char* name = entry.Name();
+    const int dirFd = entry.parent.Get();
+    const struct statx& st = entry.st;
     bool wantReadOnly = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     std::uint32_t wantStored = dwFileAttributes & kStoredBits;
 
@@ -103,7 +85,7 @@ BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
 
     bool folder = S_ISDIR(st.stx_mode);
     bool isReadOnly = (st.stx_mode & S_IWUSR) == 0;
-    std::uint32_t stored = CurrentStoredBits(parent.Get(), name, folder);
+    std::uint32_t stored = CurrentStoredBits(dirFd, name, folder);
     bool changeStored = (stored & kStoredBits) != wantStored;
     mode_t mode = st.stx_mode & 07777;
     mode_t newMode = wantReadOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
@@ -111,20 +93,20 @@ BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
     // Permission last when it is taken away, first when it is given, so that the stored
     // bits are written while the entry is writable; a failure restores the old mode.
     if (wantReadOnly != isReadOnly && !wantReadOnly) {
-        if (::fchmodat(parent.Get(), name, newMode, 0) != 0)
+        if (::fchmodat(dirFd, name, newMode, 0) != 0)
             return FailErrno(errno);
     }
     if (changeStored) {
         std::uint32_t keep = stored & ~kStoredBits;
-        int err = StoreBits(parent.Get(), name, st, keep | wantStored);
+        int err = StoreBits(dirFd, name, st, keep | wantStored);
         if (err != 0) {
             if (wantReadOnly != isReadOnly && !wantReadOnly)
-                ::fchmodat(parent.Get(), name, mode, 0);
+                ::fchmodat(dirFd, name, mode, 0);
             return FailErrno(err);
         }
     }
     if (wantReadOnly != isReadOnly && wantReadOnly) {
-        if (::fchmodat(parent.Get(), name, newMode, 0) != 0)
+        if (::fchmodat(dirFd, name, newMode, 0) != 0)
             return FailErrno(errno);
     }
     return TRUE;

@@ -80,19 +80,14 @@ bool Advance(Search& search, WIN32_FIND_DATAW& data)
     }
 }
 
-HANDLE FindOne(const HostPath& path, WIN32_FIND_DATAW* data)
+// A path without a wildcard: that one entry, with a handle that has nothing more to find.
+HANDLE FindOne(LPCWSTR path, WIN32_FIND_DATAW* data)
 {
-    Fd parent = OpenParent(path);
-    if (!parent.Valid())
+    Entry entry;
+    if (!LookUpEntry(path, entry))
         return INVALID_HANDLE_VALUE;
-    const char* name = path.bRoot ? "." : path.name.c_str();
-    struct statx st;
-    if (!StatEntry(parent.Get(), name, st)) {
-        int err = errno;
-        SetLastError(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
-        return INVALID_HANDLE_VALUE;
-    }
-    FillFindData(parent.Get(), name, st, IsReadOnlyMount(parent.Get()), path.deviceName, *data);
+    FillFindData(entry.parent.Get(), entry.Name(), entry.st, IsReadOnlyMount(entry.parent.Get()),
+                 entry.path.deviceName, *data);
     auto* search = new (std::nothrow) Search;
     if (!search) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -112,15 +107,8 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, WIN32_FIND_DATAW* lpFindFileData)
     HostPath path;
     if (!ResolvePath(lpFileName, path, true))
         return INVALID_HANDLE_VALUE;
-    if (path.bRoot)
-        return FindOne(path, lpFindFileData);
-    if (!IsPattern(path.deviceName)) {
-        if (!DeviceNameToHost(path.deviceName.data(), path.deviceName.size(), path.name)) {
-            SetLastError(ERROR_INVALID_NAME);
-            return INVALID_HANDLE_VALUE;
-        }
-        return FindOne(path, lpFindFileData);
-    }
+    if (path.bRoot || !IsPattern(path.deviceName))
+        return FindOne(lpFileName, lpFindFileData);
 
     int fd = ::openat(RootFd(), path.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {

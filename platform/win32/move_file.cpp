@@ -63,27 +63,21 @@ BOOL MoveAcrossFileSystems(int srcDir, const char* srcName, bool folder, int dst
 
 BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
 {
-    HostPath src, dst;
-    if (!ResolvePath(lpExistingFileName, src) || !ResolvePath(lpNewFileName, dst))
+    Entry src;
+    HostPath dst;
+    if (!ResolvePath(lpNewFileName, dst) || !LookUpEntry(lpExistingFileName, src))
         return FALSE;
-    if (src.bRoot)
+    if (src.path.bRoot)
         return Fail(ERROR_ACCESS_DENIED);
     if (dst.bRoot)
         return Fail(ERROR_ALREADY_EXISTS);
-    Fd srcDir = OpenParent(src);
-    if (!srcDir.Valid())
-        return FALSE;
-    struct statx st;
-    if (!StatEntry(srcDir.Get(), src.name.c_str(), st)) {
-        int err = errno;
-        return Fail(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
-    }
     Fd dstDir = OpenParent(dst);
     if (!dstDir.Valid())
         return FALSE;
-    const char* srcName = src.name.c_str();
+    const Fd& srcDir = src.parent;
+    const char* srcName = src.Name();
     const char* dstName = dst.name.c_str();
-    bool folder = S_ISDIR(st.stx_mode);
+    bool folder = S_ISDIR(src.st.stx_mode);
     if (folder && IsInside(lpExistingFileName, lpNewFileName))
         return Fail(ERROR_INVALID_PARAMETER);  // a folder cannot hold itself
 
@@ -99,7 +93,7 @@ BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
                 err = errno;
                 ::unlinkat(dstDir.Get(), dstName, 0);  // the source stays as it was
             }
-        } else if (StatEntry(dstDir.Get(), dstName, st)) {
+        } else if (struct statx existing; StatEntry(dstDir.Get(), dstName, existing)) {
             err = EEXIST;
         } else {
             err = ::renameat(srcDir.Get(), srcName, dstDir.Get(), dstName) == 0 ? 0 : errno;

@@ -22,6 +22,21 @@ namespace {
 
 using namespace device;
 
+// A listing of an open folder on a descriptor of its own, so the folder's stays usable.
+DIR* OpenListing(int folderFd)
+{
+    int listFd = ::dup(folderFd);
+    if (listFd < 0)
+        return nullptr;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        int err = errno;
+        ::close(listFd);
+        errno = err;
+    }
+    return dir;
+}
+
 int CopyBytes(int in, int out)
 {
     DeviceFaults& faults = DeviceFaultSettings();
@@ -147,14 +162,9 @@ int CopyTreeInner(int srcDir, const char* srcName, int dstDir, const char* dstNa
     Fd out(::openat(dstDir, dstName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!out.Valid())
         return errno;
-    int listFd = ::dup(in.Get());
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        int err = errno;
-        if (listFd >= 0)
-            ::close(listFd);
-        return err;
-    }
+    DIR* dir = OpenListing(in.Get());
+    if (!dir)
+        return errno;
     int err = 0;
     while (err == 0) {
         errno = 0;
@@ -225,14 +235,9 @@ int device::RemoveTree(int dir, const char* name)
         return errno;
     if ((st.stx_mode & 0700) != 0700)
         ::fchmod(folder.Get(), (st.stx_mode & 07777) | 0700);  // it goes anyway
-    int listFd = ::dup(folder.Get());
-    DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!list) {
-        int err = errno;
-        if (listFd >= 0)
-            ::close(listFd);
-        return err;
-    }
+    DIR* list = OpenListing(folder.Get());
+    if (!list)
+        return errno;
     int first = 0;
     while (struct dirent* entry = ::readdir(list)) {
         const char* child = entry->d_name;
