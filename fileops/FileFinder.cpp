@@ -23,7 +23,8 @@ BOOL CFileFinder::EnsureRecord(WIN32_FIND_DATAW** ppFindData)
     return TRUE;
 }
 
-BOOL CFileFinder::FindFirst(WIN32_FIND_DATAW** ppFindData, LPCWSTR pszFolder, LPCWSTR pszPattern)
+BOOL CFileFinder::FindFirst(WIN32_FIND_DATAW** ppFindData, LPCWSTR pszFolder, LPCWSTR pszPattern,
+                            BOOL bFoldersOnly)
 {
     Close();
     if (ppFindData == nullptr || !EnsureRecord(ppFindData))
@@ -31,7 +32,8 @@ BOOL CFileFinder::FindFirst(WIN32_FIND_DATAW** ppFindData, LPCWSTR pszFolder, LP
 
     WCHAR szSearch[MAX_PATH];
     m_hFind = BuildPath(szSearch, pszFolder, pszPattern != nullptr ? pszPattern : u"*.*") != nullptr
-        ? FindFirstFileW(szSearch, *ppFindData)
+        ? FindFirstFileExW(szSearch, FindExInfoStandard, *ppFindData,
+                           bFoldersOnly ? FindExSearchLimitToDirectories : FindExSearchNameMatch, nullptr, 0)
         : INVALID_HANDLE_VALUE;
     if (IsSearchOpen())
         return TRUE;

@@ -10,8 +10,10 @@ public:
     ~CFileFinder() override;
 
     // Searches pszFolder for pszPattern (null: "*.*"). On failure the last error is the
-    // failed search's, and no search stays open.
-    BOOL FindFirst(WIN32_FIND_DATAW** ppFindData, LPCWSTR pszFolder, LPCWSTR pszPattern = nullptr);
+    // failed search's, and no search stays open. With bFoldersOnly the search yields the
+    // folders alone, without spending a status call on each file (the tree's walk).
+    BOOL FindFirst(WIN32_FIND_DATAW** ppFindData, LPCWSTR pszFolder, LPCWSTR pszPattern = nullptr,
+                   BOOL bFoldersOnly = FALSE);
     BOOL FindNext(WIN32_FIND_DATAW** ppFindData);
     void Close();
     virtual BOOL CloseSearch();

@@ -109,14 +109,25 @@ bool StatEntry(int dirFd, const char* name, struct statx& st);
 // Whether the file system under the descriptor is mounted read-only.
 bool IsReadOnlyMount(int fd);
 
-// Fills a find-data record for the entry `name` in the folder dirFd, which lies on a
-// read-only mount when bFolderInRom. For the root, name is "." and deviceName empty.
-void FillFindData(int dirFd, const char* name, const struct statx& st, bool bFolderInRom,
+// What is known of the folder that holds the entries being described.
+struct FolderInfo {
+    bool bInRom = false;             // the folder lies on a read-only mount
+    bool bDevKnown = false;          // dev holds the folder's device
+    dev_t dev = 0;
+    // The folder's absolute host path, when known: a search reads each entry's stored bits
+    // through it, which costs half of going through the descriptor.
+    const std::string* pHostPath = nullptr;
+};
+
+// Fills a find-data record for the entry `name` in the folder dirFd. For the root, name
+// is "." and deviceName empty.
+void FillFindData(int dirFd, const char* name, const struct statx& st, const FolderInfo& folder,
                   const std::u16string& deviceName, WIN32_FIND_DATAW& data);
 
-// The device's attributes of an entry from its status and its stored bits.
+// The device's attributes of an entry from its status and its stored bits, read from
+// xattrPath.
 DWORD AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom,
-                   bool bDotName);
+                   bool bDotName, const std::string& xattrPath);
 
 // FILETIME from a host time.
 FILETIME FileTimeFromTimestamp(const struct statx_timestamp& ts);

@@ -54,7 +54,7 @@ std::string device::XattrPath(int dirFd, const char* name)
 }
 
 DWORD device::AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom,
-                           bool bDotName)
+                           bool bDotName, const std::string& xattrPath)
 {
     DWORD attributes = 0;
     if (bInRom)
@@ -79,21 +79,23 @@ DWORD device::AttributesOf(int dirFd, const char* name, const struct statx& st, 
 
     std::vector<std::uint8_t> value;
     std::uint32_t stored;
-    if (ReadDosAttrib(XattrPath(dirFd, name), value) == 1 && ParseDosAttrib(value, stored))
+    if (ReadDosAttrib(xattrPath, value) == 1 && ParseDosAttrib(value, stored))
         attributes |= stored & kStoredBits;
     else if (!folder)
         attributes |= FILE_ATTRIBUTE_ARCHIVE;  // never backed up: a new file
     return attributes;
 }
 
-void device::FillFindData(int dirFd, const char* name, const struct statx& st, bool bFolderInRom,
+void device::FillFindData(int dirFd, const char* name, const struct statx& st, const FolderInfo& folder,
                           const std::u16string& deviceName, WIN32_FIND_DATAW& data)
 {
-    bool inRom = bFolderInRom;
+    bool inRom = folder.bInRom;
     if (S_ISDIR(st.stx_mode) && std::strcmp(name, ".") != 0) {
         // A folder may be where another file system is mounted.
-        struct stat folder;
-        if (::fstat(dirFd, &folder) == 0 && makedev(st.stx_dev_major, st.stx_dev_minor) != folder.st_dev) {
+        dev_t folderDev = folder.dev;
+        struct stat folderSt;
+        bool known = folder.bDevKnown || (::fstat(dirFd, &folderSt) == 0 && ((folderDev = folderSt.st_dev), true));
+        if (known && makedev(st.stx_dev_major, st.stx_dev_minor) != folderDev) {
             Fd mount(::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
             inRom = mount.Valid() && IsReadOnlyMount(mount.Get());
         }
@@ -101,7 +103,8 @@ void device::FillFindData(int dirFd, const char* name, const struct statx& st, b
     bool dotName = !deviceName.empty() && deviceName[0] == u'.';
 
     std::memset(&data, 0, sizeof data);
-    data.dwFileAttributes = AttributesOf(dirFd, name, st, inRom, dotName);
+    std::string xattrPath = folder.pHostPath ? *folder.pHostPath + '/' + name : XattrPath(dirFd, name);
+    data.dwFileAttributes = AttributesOf(dirFd, name, st, inRom, dotName, xattrPath);
     data.ftLastWriteTime = FileTimeFromTimestamp(st.stx_mtime);
     data.ftLastAccessTime = FileTimeFromTimestamp(st.stx_atime);
     data.ftCreationTime = (st.stx_mask & STATX_BTIME) ? FileTimeFromTimestamp(st.stx_btime) : data.ftLastWriteTime;

@@ -58,8 +58,9 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName)
     if (!LookUpEntry(lpFileName, entry))
         return INVALID_FILE_ATTRIBUTES;
     WIN32_FIND_DATAW data;
-    FillFindData(entry.parent.Get(), entry.Name(), entry.st, IsReadOnlyMount(entry.parent.Get()),
-                 entry.path.deviceName, data);
+    FolderInfo folder;
+    folder.bInRom = IsReadOnlyMount(entry.parent.Get());
+    FillFindData(entry.parent.Get(), entry.Name(), entry.st, folder, entry.path.deviceName, data);
     return data.dwFileAttributes;
 }
 

@@ -8,6 +8,13 @@
 // A path without a wildcard finds that one entry; "\" finds the root folder.
 HANDLE FindFirstFileW(LPCWSTR lpFileName, WIN32_FIND_DATAW* lpFindFileData);
 BOOL FindNextFileW(HANDLE hFindFile, WIN32_FIND_DATAW* lpFindFileData);
+
+enum FINDEX_INFO_LEVELS { FindExInfoStandard = 0 };
+enum FINDEX_SEARCH_OPS { FindExSearchNameMatch = 0, FindExSearchLimitToDirectories = 1 };
+// As FindFirstFileW; FindExSearchLimitToDirectories yields folders only (links to folders
+// among them), and never spends a status call on an entry the listing shows to be a file.
+HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, void* lpFindFileData,
+                        FINDEX_SEARCH_OPS fSearchOp, void* lpSearchFilter, DWORD dwAdditionalFlags);
 BOOL FindClose(HANDLE hFindFile);
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName);

@@ -1,11 +1,31 @@
 // FILETIME conversions: calendar arithmetic, and the host's time-zone rules.
 #include "platform/win32/filetime.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <cstdint>
 #include <limits>
 
 #include "platform/win32/errors.h"
+
+namespace {
+
+void RefreshTimeZone()
+{
+    static bool s_bKnown = false;
+    static std::string s_tz;
+    static bool s_bSet = false;
+    const char* tz = std::getenv("TZ");
+    if (s_bKnown && s_bSet == (tz != nullptr) && (!tz || s_tz == tz))
+        return;
+    tzset();
+    s_bKnown = true;
+    s_bSet = tz != nullptr;
+    s_tz = tz ? tz : "";
+}
+
+}  // namespace
 
 namespace {
 
@@ -70,7 +90,8 @@ BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTi
     }
 
     // localtime_r need not look at TZ again by itself; tzset makes a changed TZ count.
-    tzset();
+    // It is not cheap, and a listing converts every entry's time: only a changed TZ runs it.
+    RefreshTimeZone();
     const auto t = static_cast<std::time_t>(unixSeconds);
     std::tm tmLocal{};
     if (localtime_r(&t, &tmLocal) == nullptr) {

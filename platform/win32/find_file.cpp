@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/win32/device.h"
 #include "platform/win32/device_internal.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
@@ -18,8 +19,16 @@ struct Search {
     DIR* pDir = nullptr;  // null for a search that found its one entry
     std::u16string pattern;
     bool bMatchAll = false;
-    bool bInRom = false;
+    bool bFoldersOnly = false;
+    std::string folderHostPath;
+    FolderInfo folder;
 };
+
+// Entry types that are never folders, known from the listing without a status call.
+bool NeverAFolder(unsigned char type)
+{
+    return type == DT_REG || type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
+}
 
 char16_t Fold(char16_t c)
 {
@@ -69,13 +78,17 @@ bool Advance(Search& search, WIN32_FIND_DATAW& data)
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
+        if (search.bFoldersOnly && NeverAFolder(entry->d_type))
+            continue;
         std::u16string deviceName = HostNameToDevice(name, std::strlen(name));
         if (!search.bMatchAll && !Matches(search.pattern.data(), search.pattern.size(), deviceName))
             continue;
         struct statx st;
         if (!StatEntry(dirFd, name, st))
             continue;  // gone since the folder was read
-        FillFindData(dirFd, name, st, search.bInRom, deviceName, data);
+        FillFindData(dirFd, name, st, search.folder, deviceName, data);
+        if (search.bFoldersOnly && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
         return true;
     }
 }
@@ -86,8 +99,9 @@ HANDLE FindOne(LPCWSTR path, WIN32_FIND_DATAW* data)
     Entry entry;
     if (!LookUpEntry(path, entry))
         return INVALID_HANDLE_VALUE;
-    FillFindData(entry.parent.Get(), entry.Name(), entry.st, IsReadOnlyMount(entry.parent.Get()),
-                 entry.path.deviceName, *data);
+    FolderInfo folder;
+    folder.bInRom = IsReadOnlyMount(entry.parent.Get());
+    FillFindData(entry.parent.Get(), entry.Name(), entry.st, folder, entry.path.deviceName, *data);
     auto* search = new (std::nothrow) Search;
     if (!search) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -100,6 +114,18 @@ HANDLE FindOne(LPCWSTR path, WIN32_FIND_DATAW* data)
 
 HANDLE FindFirstFileW(LPCWSTR lpFileName, WIN32_FIND_DATAW* lpFindFileData)
 {
+    return FindFirstFileExW(lpFileName, FindExInfoStandard, lpFindFileData, FindExSearchNameMatch, nullptr, 0);
+}
+
+HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, void* lpFindData,
+                        FINDEX_SEARCH_OPS fSearchOp, void* /*lpSearchFilter*/, DWORD /*dwAdditionalFlags*/)
+{
+    auto* lpFindFileData = static_cast<WIN32_FIND_DATAW*>(lpFindData);
+    if (fInfoLevelId != FindExInfoStandard ||
+        (fSearchOp != FindExSearchNameMatch && fSearchOp != FindExSearchLimitToDirectories)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
     if (!lpFindFileData) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -127,7 +153,17 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, WIN32_FIND_DATAW* lpFindFileData)
     search->pDir = dir;
     search->pattern = path.deviceName;
     search->bMatchAll = search->pattern == u"*" || search->pattern == u"*.*";
-    search->bInRom = IsReadOnlyMount(fd);
+    search->bFoldersOnly = fSearchOp == FindExSearchLimitToDirectories;
+    search->folderHostPath = DeviceRootHostPath();
+    if (path.parent != ".")
+        search->folderHostPath += '/' + path.parent;
+    search->folder.bInRom = IsReadOnlyMount(fd);
+    search->folder.pHostPath = &search->folderHostPath;
+    struct stat folderSt;
+    if (::fstat(fd, &folderSt) == 0) {
+        search->folder.bDevKnown = true;
+        search->folder.dev = folderSt.st_dev;
+    }
     if (!Advance(*search, *lpFindFileData)) {
         DWORD error = GetLastError();
         ::closedir(dir);

@@ -1,0 +1,146 @@
+// The list pane's set-up and settings: columns, image lists, options, view style and sort
+// state from the profile at creation, the view-style commands, and saving at close.
+#include "app/MainFrame.h"
+#include "list/FolderView.h"
+#include "res/resource.h"
+
+namespace {
+
+constexpr const WCHAR* kSection = u"FolderView";
+
+// SHGetFileInfo without a path: the shell's image list of small icons, and of large ones.
+constexpr UINT kSmallImageListFlags = 0x105;
+constexpr UINT kLargeImageListFlags = 0x104;
+
+struct ColumnSetup {
+    LPCWSTR pszHeading;
+    int nFormat;
+    LPCWSTR pszEntry;
+    int nDefaultWidth;
+};
+
+constexpr ColumnSetup kColumns[] = {
+    {u"Name", LVCFMT_LEFT, u"Column0", 140},
+    {u"Size", LVCFMT_RIGHT, u"Column1", 37},
+    {u"Type", LVCFMT_LEFT, u"Column2", 66},
+    {u"Modified", LVCFMT_LEFT, u"Column3", 90},
+};
+
+int ReadSetting(LPCWSTR pszEntry, int nDefault)
+{
+    CWinApp* pApp = AfxGetApp();
+    return pApp ? pApp->GetProfileInt(kSection, pszEntry, nDefault) : nDefault;
+}
+
+void WriteSetting(LPCWSTR pszEntry, int nValue)
+{
+    if (CWinApp* pApp = AfxGetApp())
+        pApp->WriteProfileInt(kSection, pszEntry, nValue);
+}
+
+HIMAGELIST GetShellImageList(UINT uFlags)
+{
+    SHFILEINFOW info{};
+    return reinterpret_cast<HIMAGELIST>(SHGetFileInfo(nullptr, 0, &info, sizeof info, uFlags));
+}
+
+}  // namespace
+
+BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                         CWnd* pParentWnd, UINT nID, CCreateContext* pContext)
+{
+    // Without a window there is nothing to set up.
+    if (!CListView::Create(lpszClassName, lpszWindowName, dwStyle, rect, pParentWnd, nID, pContext))
+        return FALSE;
+
+    if (pContext && pContext->m_pCurrentFrame)
+        pContext->m_pLastView = this;
+
+    CFrameWnd* pFrame = pContext && pContext->m_pCurrentFrame ? pContext->m_pCurrentFrame : GetParentFrame();
+    if (pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CMainFrame)))
+        m_ppDragList = &static_cast<CMainFrame*>(pFrame)->m_pDragList;
+
+    CListCtrl& list = GetListCtrl();
+    for (int i = 0; i < 4; ++i) {
+        const ColumnSetup& column = kColumns[i];
+        int nWidth = ReadSetting(column.pszEntry, column.nDefaultWidth);
+        // No column is narrower than nothing.
+        if (nWidth < 0)
+            nWidth = column.nDefaultWidth;
+        list.InsertColumn(i, column.pszHeading, column.nFormat, nWidth);
+    }
+
+    m_SmallImageList.Attach(GetShellImageList(kSmallImageListFlags));
+    list.SetImageList(&m_SmallImageList, LVSIL_SMALL);
+    m_LargeImageList.Attach(GetShellImageList(kLargeImageListFlags));
+    list.SetImageList(&m_LargeImageList, LVSIL_NORMAL);
+
+    m_dlgOptions.m_nHidden = ReadSetting(u"Hidden", 1);
+    m_dlgOptions.m_bHideROM = ReadSetting(u"HideROM", 1);
+    m_dlgOptions.m_bHideExtensions = ReadSetting(u"HideExtensions", 1);
+
+    ModifyStyle(0, LVS_EDITLABELS);
+
+    const DWORD dwStored = static_cast<DWORD>(ReadSetting(u"Style", LVS_AUTOARRANGE | LVS_REPORT));
+    switch (dwStored & LVS_TYPEMASK) {
+    case LVS_ICON: OnViewLargeIcons(); break;
+    case LVS_REPORT: OnViewDetails(); break;
+    case LVS_SMALLICON: OnViewSmallIcons(); break;
+    default: OnViewList(); break;
+    }
+    if (dwStored & LVS_AUTOARRANGE) {
+        if (CMenu* pMenu = pFrame ? pFrame->GetMenu() : nullptr)
+            pMenu->CheckMenuItem(ID_VIEW_AUTO_ARRANGE, MF_BYCOMMAND | MF_CHECKED);
+        ModifyStyle(0, LVS_AUTOARRANGE);
+    }
+
+    m_nSortState = ReadSetting(u"SortState", 0);
+    m_nSortColumn = ReadSetting(u"SortColumn", 0);
+
+    FillList();
+    return TRUE;
+}
+
+void CFolderView::SetViewType(UINT nCommand, DWORD dwViewType)
+{
+    CFrameWnd* pFrame = GetParentFrame();
+    if (CMenu* pMenu = pFrame ? pFrame->GetMenu() : nullptr)
+        pMenu->CheckMenuRadioItem(ID_VIEW_LARGE_ICONS, ID_VIEW_DETAILS, nCommand, MF_BYCOMMAND);
+    ModifyStyle(LVS_TYPEMASK, dwViewType);
+}
+
+void CFolderView::OnViewLargeIcons() { SetViewType(ID_VIEW_LARGE_ICONS, LVS_ICON); }
+void CFolderView::OnViewSmallIcons() { SetViewType(ID_VIEW_SMALL_ICONS, LVS_SMALLICON); }
+void CFolderView::OnViewList() { SetViewType(ID_VIEW_LIST, LVS_LIST); }
+void CFolderView::OnViewDetails() { SetViewType(ID_VIEW_DETAILS, LVS_REPORT); }
+
+void CFolderView::OnViewAutoArrange()
+{
+    CFrameWnd* pFrame = GetParentFrame();
+    CMenu* pMenu = pFrame ? pFrame->GetMenu() : nullptr;
+    if (GetStyle() & LVS_AUTOARRANGE) {
+        if (pMenu)
+            pMenu->CheckMenuItem(ID_VIEW_AUTO_ARRANGE, MF_BYCOMMAND | MF_UNCHECKED);
+        ModifyStyle(LVS_AUTOARRANGE, 0);
+    } else {
+        if (pMenu)
+            pMenu->CheckMenuItem(ID_VIEW_AUTO_ARRANGE, MF_BYCOMMAND | MF_CHECKED);
+        ModifyStyle(0, LVS_AUTOARRANGE);
+    }
+}
+
+void CFolderView::SaveSettings()
+{
+    const DWORD dwStyle = GetStyle();
+    WriteSetting(u"Style", static_cast<int>(dwStyle));
+    if ((dwStyle & LVS_TYPEMASK) == LVS_REPORT) {
+        const CListCtrl& list = GetListCtrl();
+        for (int i = 0; i < 4; ++i)
+            WriteSetting(kColumns[i].pszEntry, list.GetColumnWidth(i));
+    }
+    WriteSetting(u"Hidden", m_dlgOptions.m_nHidden);
+    WriteSetting(u"HideROM", m_dlgOptions.m_bHideROM);
+    WriteSetting(u"HideExtensions", m_dlgOptions.m_bHideExtensions);
+    WriteSetting(u"SortState", m_nSortState);
+    WriteSetting(u"SortColumn", m_nSortColumn);
+}

@@ -1,0 +1,102 @@
+// CFolderView: the right-hand pane, a list view over the entries of one folder. Its
+// members are spread over one source per concern: FolderView.cpp (life and message map),
+// FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp and FolderOptions.cpp.
+#pragma once
+
+#include "dialogs/OptionsDlg.h"
+#include "platform/afx/afx.h"
+#include "platform/shell/shell.h"
+
+class CBrowserView;
+class CFileList;
+
+// The record attached to every row as its item data. The view owns it.
+struct ListItemData {
+    WCHAR szName[MAX_PATH];  // the whole file name, also when the label hides the extension
+    WCHAR szType[MAX_PATH];  // the shell's type name, as in the "Type" column
+    FILETIME ftTime;         // last-write time, UTC
+    DWORD dwAttributes;
+    DWORD dwSize;            // low 32 bits of the size
+};
+
+// The texts of one row.
+struct RowText {
+    int nIcon;
+    WCHAR szName[MAX_PATH];  // the label
+    WCHAR szSize[20];        // empty for a folder
+    WCHAR szType[MAX_PATH];
+    WCHAR szDate[32];
+};
+
+class CFolderView : public CListView {
+    DECLARE_DYNCREATE(CFolderView)
+public:
+    CFolderView();
+    ~CFolderView() override;
+
+    BOOL RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
+
+    // Listing (FolderListing.cpp). FillList with no folder lists the current one again.
+    void FillList(LPCWSTR pszFolder = nullptr);
+    void AddItem(int index, const WIN32_FIND_DATAW* pFindData);
+    int GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData, RowText* pRowText);
+    BOOL IsFilteredOut(const WIN32_FIND_DATAW* pFindData);
+    ListItemData* GetItemRecord(int index);
+
+    // Sort order (FolderSort.cpp).
+    void SortList();
+    static int CompareFunc(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+    int CompareItems(const ListItemData* pFirst, const ListItemData* pSecond);
+
+    // Settings (FolderSettings.cpp), written once when the main window closes.
+    void SaveSettings();
+
+    // The records alive in every list pane together: allocated at insertion, freed at the
+    // next refill and when the pane goes. For tests of that ownership.
+    static int GetLiveRecordCount();
+
+    CImageList m_LargeImageList;
+    CBrowserView* m_pBrowserView;  // the tree pane; not owned
+    COptionsDlg m_dlgOptions;      // its members are the live display options
+    int m_nSortState;              // direction bits, one per sort column
+    int m_nSortColumn;             // 0 name, 1 size, 2 type, 3 date
+    CImageList m_SmallImageList;
+    WCHAR m_szFolder[MAX_PATH];    // the folder listed; empty is the root
+    CFileList** m_ppDragList;      // the main frame's m_pDragList
+    int m_nDragItem;
+    int m_nDropItem;
+
+protected:
+    // View styles and auto arrange (FolderSettings.cpp).
+    void OnViewSmallIcons();
+    void OnViewLargeIcons();
+    void OnViewList();
+    void OnViewDetails();
+    void OnViewAutoArrange();
+
+    // Arrange commands and header clicks (FolderSort.cpp).
+    void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnViewSortDate();
+    void OnViewSortName();
+    void OnViewSortSize();
+    void OnViewSortType();
+
+    // The Options dialog (FolderOptions.cpp).
+    void OnViewOptions();
+
+    // The list commands, the clipboard, drag and drop and Properties join here with their
+    // own sources.
+
+    // The rows go with the widget, so their records are freed before it goes.
+    void OnWidgetDestroyed() override;
+
+private:
+    // Frees every row's record, last row first, and clears the rows' item data.
+    void FreeItemRecords();
+    // Puts the radio mark on one view command and sets the list's view type.
+    void SetViewType(UINT nCommand, DWORD dwViewType);
+
+    DECLARE_MESSAGE_MAP()
+};

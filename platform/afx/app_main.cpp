@@ -1,0 +1,222 @@
+// The framework's main routine: the platform's own options, the device root, the display,
+// then the application object's StartUp and message loop.
+#include "platform/afx/app_main.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+#include "platform/afx/help_window.h"
+#include "platform/afx/winapp.h"
+#include "platform/afx/window_bridge.h"
+#include "platform/afx/wnd.h"
+#include "platform/win32/device.h"
+
+namespace {
+
+bool HasEnv(const char* pszName)
+{
+    const char* pszValue = std::getenv(pszName);
+    return pszValue && *pszValue;
+}
+
+std::string HomeFolder()
+{
+    if (const char* pszHome = std::getenv("HOME"); pszHome && *pszHome)
+        return pszHome;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return std::string();
+}
+
+// Lets the window settle, saves it as a PNG, then closes it as a person would, so that it
+// saves its settings. *pStatus becomes 0 once the picture has been written.
+void ScheduleScreenshot(const std::string& file, int* pStatus)
+{
+    QTimer::singleShot(300, [file, pStatus]() {
+        CWinApp* pApp = AfxGetApp();
+        CWnd* pMainWnd = pApp ? pApp->m_pMainWnd : nullptr;
+        QWidget* widget = WindowBridge::Widget(pMainWnd);
+        if (!widget) {
+            QCoreApplication::quit();
+            return;
+        }
+        QCoreApplication::processEvents();
+        if (widget->grab().save(QString::fromStdString(file), "PNG"))
+            *pStatus = 0;
+        else
+            std::cerr << "folvane: cannot write the screenshot " << file << "\n";
+        pMainWnd->SendMessage(WM_CLOSE);
+        // A window that refused to close still ends here: the picture was the point.
+        if (pMainWnd->GetSafeHwnd())
+            pMainWnd->DestroyWindow();
+    });
+}
+
+int RunApplication(const PlatformOptions& options)
+{
+    // Qt sees none of the platform's options: they have been taken already.
+    static char szProgram[] = "folvane";
+    static char* qtArgv[] = {szProgram, nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("Folvane"));
+    QApplication::setOrganizationName(QStringLiteral("Tenmoor"));
+    // The loop ends when the main window is destroyed, never because a window hid.
+    QApplication::setQuitOnLastWindowClosed(false);
+    AfxInstallKeyFilter();
+
+    CWinApp* pApp = AfxGetApp();
+    if (!pApp) {
+        std::cerr << "folvane: there is no application object\n";
+        return 1;
+    }
+    int nStatus = 0;
+    if (!pApp->StartUp()) {
+        nStatus = 1;
+    } else {
+        int nScreenshotStatus = 0;
+        if (!options.screenshotFile.empty()) {
+            nScreenshotStatus = 1;  // until the picture is written
+            ScheduleScreenshot(options.screenshotFile, &nScreenshotStatus);
+        }
+        nStatus = pApp->Run();
+        if (nStatus == 0)
+            nStatus = nScreenshotStatus;
+    }
+    // The main window was made from its class record on the heap; it goes with the
+    // framework, before Qt does.
+    AfxCloseHelpWindow();
+    delete pApp->m_pMainWnd;
+    pApp->m_pMainWnd = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return nStatus;
+}
+
+}  // namespace
+
+std::string AfxPlatformUsage(const char* pszProgram)
+{
+    const std::string program = pszProgram && *pszProgram ? pszProgram : "folvane";
+    return "Usage: " + program +
+           " [--root DIR] [--screenshot FILE]\n"
+           "  --root DIR         use DIR as the device root (default: your home folder)\n"
+           "  --screenshot FILE  start, save a PNG of the window to FILE, close and exit;\n"
+           "                     works without a display\n"
+           "  --help             show this help\n";
+}
+
+bool AfxParsePlatformOptions(int argc, char** argv, PlatformOptions& options, std::string& error)
+{
+    options = PlatformOptions();
+    error.clear();
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i] ? argv[i] : "";
+        std::string* pValue = nullptr;
+        std::string name = arg;
+        std::string inlineValue;
+        bool bInline = false;
+        if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+            bInline = true;
+        }
+        if (name == "--help" && !bInline) {
+            options.bHelp = true;
+            continue;
+        }
+        if (name == "--root")
+            pValue = &options.root;
+        else if (name == "--screenshot")
+            pValue = &options.screenshotFile;
+        if (!pValue) {
+            error = arg.rfind('-', 0) == 0 ? "unknown option " + arg : "unexpected argument " + arg;
+            return false;
+        }
+        if (bInline) {
+            *pValue = inlineValue;
+        } else if (i + 1 < argc && argv[i + 1]) {
+            *pValue = argv[++i];
+        } else {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+        if (pValue->empty()) {
+            error = "option " + name + " needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AfxOpenDeviceRoot(const PlatformOptions& options, std::string& error)
+{
+    const std::string folder = options.root.empty() ? HomeFolder() : options.root;
+    auto fail = [&](const std::string& reason) {
+        error = "folvane: cannot use " + folder + " as the root: " + reason;
+        return false;
+    };
+    if (folder.empty())
+        return fail("there is no home folder");
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0)
+        return fail(std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return fail(std::strerror(ENOTDIR));
+    // Opening alone would take a folder that can be read but not entered.
+    if (::access(folder.c_str(), R_OK | X_OK) != 0)
+        return fail(std::strerror(errno));
+    std::string why;
+    if (!DeviceSetRoot(folder, &why)) {
+        const std::string prefix = folder + ": ";
+        return fail(why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why);
+    }
+    return true;
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    const char* pszProgram = argc > 0 && argv && argv[0] ? argv[0] : "folvane";
+    PlatformOptions options;
+    std::string error;
+    if (!AfxParsePlatformOptions(argc, argv, options, error)) {
+        std::cerr << "folvane: " << error << "\n" << AfxPlatformUsage(pszProgram);
+        return 2;
+    }
+    if (options.bHelp) {
+        std::cout << AfxPlatformUsage(pszProgram);
+        return 0;
+    }
+    if (!AfxOpenDeviceRoot(options, error)) {
+        std::cerr << error << "\n";
+        return 2;
+    }
+    if (!HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY") && !HasEnv("QT_QPA_PLATFORM")) {
+        if (options.screenshotFile.empty()) {
+            std::cerr << "folvane: there is no display to show the window on. Start Folvane from a desktop "
+                         "session, or run it with --screenshot FILE to render the window to a PNG without one.\n";
+            return 2;
+        }
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    try {
+        return RunApplication(options);
+    } catch (const std::exception& e) {
+        std::cerr << "folvane: " << e.what() << "\n";
+        return 1;
+    } catch (...) {
+        std::cerr << "folvane: unexpected failure\n";
+        return 1;
+    }
+}

@@ -1,0 +1,29 @@
+// The framework's main routine and the platform's own command-line options, which belong
+// to the platform and never reach the system.
+#pragma once
+
+#include <string>
+
+struct PlatformOptions {
+    std::string root;            // --root DIR; empty: the user's home folder
+    std::string screenshotFile;  // --screenshot FILE; empty: run normally
+    bool bHelp = false;          // --help
+};
+
+// The usage text of the platform's options.
+std::string AfxPlatformUsage(const char* pszProgram);
+// Reads the platform's options. False, with a one-line reason in `error`, for an unknown
+// option or an option without its value.
+bool AfxParsePlatformOptions(int argc, char** argv, PlatformOptions& options, std::string& error);
+// Opens the device root that the options name (the home folder by default). False, with
+// a one-line message for standard error in `error`, when it cannot be used.
+bool AfxOpenDeviceRoot(const PlatformOptions& options, std::string& error);
+
+// Once the QApplication exists: every key press inside the main window goes to its
+// FilterMessage first.
+void AfxInstallKeyFilter();
+
+// Starts the platform, runs the application object's StartUp and its message loop.
+// Exit status: 0 normally, 1 when StartUp refuses, 2 for an unusable command line, root or
+// display.
+int AfxWinMain(int argc, char** argv);

@@ -1,0 +1,27 @@
+// Inside the platform only: how a frame builds its menu and command bar on its widgets.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "platform/afx/framewnd.h"
+
+class QMenuBar;
+class QToolBar;
+
+// Where a menu item or a command-bar button sends its command.
+using AfxCommandSink = std::function<void(UINT nID)>;
+
+// Builds menu resource nIDResource into pBar and puts the platform's menu into rMenu.
+// A missing resource leaves the bar empty; the menu then knows no items.
+void AfxBuildMenu(CMenu& rMenu, QMenuBar* pBar, UINT nIDResource, AfxCommandSink sink);
+void AfxReleaseMenu(CMenu& rMenu);
+
+// Makes rBar the command bar on pToolBar; buttons look their names up in menu
+// nIDMenuResource when the string table has none for their command.
+void AfxAttachCommandBar(CCommandBar& rBar, QToolBar* pToolBar, UINT nIDMenuResource, AfxCommandSink sink);
+void AfxReleaseCommandBar(CCommandBar& rBar);
+
+// The text of a menu item without its mnemonic marks and key text: "Rena&me" -> "Rename".
+QString AfxPlainMenuText(LPCWSTR pszText);

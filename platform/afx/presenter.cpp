@@ -1,0 +1,115 @@
+// The platform's own presenter: message boxes as QMessageBox, dialogs through
+// QDialog::exec. Tests put a scripted presenter in its place.
+#include "platform/afx/presenter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/afx/dialog.h"
+#include "platform/afx/winapp.h"
+#include "platform/afx/window_bridge.h"
+
+namespace {
+
+QMessageBox::Icon IconOf(UINT nType)
+{
+    switch (nType & 0xF0) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QWidget* OwnerWidget()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    const CWinApp* pApp = AfxGetApp();
+    return pApp ? WindowBridge::Widget(pApp->m_pMainWnd) : nullptr;
+}
+
+class PlatformPresenter : public CPresenter {
+public:
+    int ShowMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) override
+    {
+        const UINT nButtons = nType & 0x0F;
+        // The answer when the box cannot be shown or is closed without a button.
+        const int nNoAnswer = nButtons == MB_YESNO ? IDNO : nButtons == MB_OKCANCEL ? IDCANCEL : IDOK;
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return nNoAnswer;
+
+        QMessageBox box(OwnerWidget());
+        box.setIcon(IconOf(nType));
+        box.setWindowTitle(lpszCaption ? QString::fromUtf16(lpszCaption) : QString());
+        box.setText(lpszText ? QString::fromUtf16(lpszText) : QString());
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowModality(Qt::ApplicationModal);
+        QPushButton* first = nullptr;
+        switch (nButtons) {
+        case MB_OKCANCEL:
+            first = box.addButton(QMessageBox::Ok);
+            box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+            break;
+        case MB_YESNO:
+            first = box.addButton(QMessageBox::Yes);
+            box.addButton(QMessageBox::No);
+            break;
+        default:
+            first = box.addButton(QMessageBox::Ok);
+            box.setEscapeButton(first);
+            break;
+        }
+        box.setDefaultButton(first);
+        box.exec();
+        switch (box.standardButton(box.clickedButton())) {
+        case QMessageBox::Ok:
+            return IDOK;
+        case QMessageBox::Cancel:
+            return IDCANCEL;
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        default:
+            return nNoAnswer;
+        }
+    }
+
+    INT_PTR RunModal(CDialog& dialog) override
+    {
+        auto* widget = qobject_cast<QDialog*>(WindowBridge::Widget(&dialog));
+        if (!widget)
+            return IDCANCEL;
+        // CDialog::EndDialog(n) ends the loop with done(n); Qt's own reject (Escape) is 0.
+        const int nResult = widget->exec();
+        return nResult == QDialog::Rejected ? IDCANCEL : nResult;
+    }
+};
+
+PlatformPresenter g_platformPresenter;
+CPresenter* g_pPresenter = nullptr;
+
+}  // namespace
+
+CPresenter* AfxSetPresenter(CPresenter* pPresenter)
+{
+    CPresenter* pPrevious = g_pPresenter ? g_pPresenter : &g_platformPresenter;
+    g_pPresenter = pPresenter;
+    return pPrevious;
+}
+
+CPresenter& AfxGetPresenter()
+{
+    return g_pPresenter ? *g_pPresenter : g_platformPresenter;
+}

@@ -1,0 +1,23 @@
+// The seam through which modal message boxes and dialogs reach the user. The platform's
+// own presenter shows them; tests put a scripted one in its place, which records each box
+// and answers it without a nested loop or a timer.
+#pragma once
+
+#include "platform/win32/window_types.h"
+
+class CDialog;
+
+class CPresenter {
+public:
+    virtual ~CPresenter() = default;
+    // Shows a message box and returns the button chosen (IDOK, IDYES, IDNO, ...).
+    virtual int ShowMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) = 0;
+    // Runs a dialog whose controls exist and hold the dialog's data; returns IDOK or
+    // IDCANCEL. The dialog's OK handling (data exchange from the controls) runs when the
+    // presenter ends it with IDOK through CDialog::EndDialog or OnOK.
+    virtual INT_PTR RunModal(CDialog& dialog) = 0;
+};
+
+// Puts a presenter in place; null restores the platform's own. Returns the previous one.
+CPresenter* AfxSetPresenter(CPresenter* pPresenter);
+CPresenter& AfxGetPresenter();

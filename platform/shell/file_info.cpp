@@ -1,0 +1,142 @@
+// Type names and icon indexes of entries. Folders are "Folder"; a file's type is the
+// desktop's MIME type matched by its name alone, looked up once per distinct extension
+// (a listing of many files asks the database only a handful of times).
+#include <QMimeDatabase>
+#include <QMimeType>
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/shell/shell.h"
+#include "platform/shell/shell_internal.h"
+#include "platform/win32/device_host_path.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/text.h"
+
+namespace {
+
+struct TypeInfo {
+    std::u16string typeName;
+    int iIcon;
+};
+
+int g_nTypeLookups = 0;
+
+QString FromWide(const std::u16string& s)
+{
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+std::u16string ToWide(const QString& s)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
+}
+
+// The lower-cased part after the last "." of the path's last component; empty for none.
+std::u16string ExtensionKey(LPCWSTR pszPath)
+{
+    LPCWSTR dot = nullptr;
+    for (LPCWSTR p = pszPath; *p; ++p) {
+        if (*p == u'\\')
+            dot = nullptr;
+        else if (*p == u'.')
+            dot = p;
+    }
+    if (!dot)
+        return {};
+    return ToWide(FromWide(std::u16string(dot + 1)).toLower());
+}
+
+const TypeInfo& FileType(const std::u16string& ext)
+{
+    static std::unordered_map<std::u16string, TypeInfo> cache;
+    auto found = cache.find(ext);
+    if (found != cache.end())
+        return found->second;
+
+    ++g_nTypeLookups;
+    static QMimeDatabase db;
+    // By name only: the file's content is never read.
+    QMimeType mime = ext.empty() ? db.mimeTypeForName(QStringLiteral("application/octet-stream"))
+                                 : db.mimeTypeForFile(QStringLiteral("x.") + FromWide(ext),
+                                                      QMimeDatabase::MatchExtension);
+    QString typeName;
+    if (mime.isValid() && !mime.isDefault())
+        typeName = mime.comment().isEmpty() ? mime.name() : mime.comment();
+    else if (!ext.empty())
+        typeName = FromWide(ext).toUpper() + QStringLiteral(" File");
+    else
+        typeName = QStringLiteral("File");
+    int iIcon = mime.isValid() ? shell::IconIndexForTheme(mime.iconName(), mime.genericIconName()) : shell::kFileIcon;
+    return cache.emplace(ext, TypeInfo{ToWide(typeName), iIcon}).first->second;
+}
+
+// Copies as much of text as fits, terminated, without splitting a surrogate pair.
+template <std::size_t N>
+void CopyCut(WCHAR (&dst)[N], const std::u16string& text)
+{
+    std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
+        --n;
+    text.copy(dst, n);
+    dst[n] = 0;
+}
+
+LPCWSTR NamePart(LPCWSTR pszPath)
+{
+    LPCWSTR name = pszPath;
+    for (LPCWSTR p = pszPath; *p; ++p) {
+        if (*p == u'\\')
+            name = p + 1;
+    }
+    return name;
+}
+
+DWORD_PTR ListHandle(UINT uFlags)
+{
+    return reinterpret_cast<DWORD_PTR>(shell::SystemImageList((uFlags & SHGFI_SMALLICON) != 0));
+}
+
+}  // namespace
+
+int shell::TypeLookupCount()
+{
+    return g_nTypeLookups;
+}
+
+DWORD_PTR SHGetFileInfo(LPCWSTR pszPath, DWORD /*dwFileAttributes*/, SHFILEINFOW* psfi, UINT cbFileInfo,
+                        UINT uFlags)
+{
+    const bool bWantsList = (uFlags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;
+    if (!pszPath || !*pszPath) {
+        // No entry: the caller asks for the system image list itself (small or large).
+        if (!bWantsList) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (psfi && cbFileInfo >= sizeof(SHFILEINFOW))
+            psfi->iIcon = 0;
+        return ListHandle(uFlags);
+    }
+    if (!psfi || cbFileInfo < sizeof(SHFILEINFOW)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+
+    const device::EntryKind kind = device::KindOf(pszPath);
+    if (kind == device::EntryKind::Missing)
+        return 0;
+    static const std::u16string kFolderType = u"Folder";
+    const bool bFolder = kind == device::EntryKind::Folder;
+    const TypeInfo* pFile = bFolder ? nullptr : &FileType(ExtensionKey(pszPath));
+
+    if (uFlags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) {
+        psfi->iIcon = bFolder ? shell::kFolderIcon : pFile->iIcon;
+        psfi->hIcon = nullptr;
+    }
+    if (uFlags & SHGFI_TYPENAME)
+        CopyCut(psfi->szTypeName, bFolder ? kFolderType : pFile->typeName);
+    if (uFlags & SHGFI_DISPLAYNAME)
+        CopyCut(psfi->szDisplayName, std::u16string(NamePart(pszPath)));
+    return (uFlags & SHGFI_SYSICONINDEX) ? ListHandle(uFlags) : 1;
+}

@@ -1,0 +1,53 @@
+// The shell: type names and icon indexes of entries, the system image lists, and opening
+// files and the web browser.
+#pragma once
+
+#include "platform/win32/window_types.h"
+
+struct SHFILEINFOW {
+    HICON hIcon;
+    int iIcon;
+    DWORD dwAttributes;
+    WCHAR szDisplayName[MAX_PATH];
+    WCHAR szTypeName[80];
+};
+
+constexpr UINT SHGFI_LARGEICON = 0x0000;
+constexpr UINT SHGFI_SMALLICON = 0x0001;
+constexpr UINT SHGFI_ICON = 0x0100;
+constexpr UINT SHGFI_DISPLAYNAME = 0x0200;
+constexpr UINT SHGFI_TYPENAME = 0x0400;
+constexpr UINT SHGFI_SYSICONINDEX = 0x4000;
+
+// With SHGFI_SYSICONINDEX the result is the handle of the system image list (small with
+// SHGFI_SMALLICON, else large) and psfi->iIcon the entry's index in both lists; pszPath may
+// then be null. With SHGFI_TYPENAME, szTypeName is the entry's type name: "Folder" for
+// every folder, otherwise the desktop's name for the type matched by the file's name.
+// Returns 0 on failure.
+DWORD_PTR SHGetFileInfo(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEINFOW* psfi, UINT cbFileInfo, UINT uFlags);
+
+struct SHELLEXECUTEINFOW {
+    DWORD cbSize;
+    DWORD fMask;
+    HWND hwnd;
+    LPCWSTR lpVerb;
+    LPCWSTR lpFile;
+    LPCWSTR lpParameters;
+    LPCWSTR lpDirectory;
+    int nShow;
+    HINSTANCE hInstApp;
+    void* lpIDList;
+    LPCWSTR lpClass;
+    void* hkeyClass;
+    DWORD dwHotKey;
+    HICON hIcon;
+    HANDLE hProcess;
+};
+
+// The device's web browser; started on its parameter, an http or https address, it opens
+// that address in the desktop's default browser.
+inline constexpr const WCHAR* kDeviceBrowserPath = u"\\Windows\\iexplore.exe";
+
+// lpVerb "open": opens lpFile, a device path, with the program the desktop associates with
+// it. No shell sees the name. FALSE (and the last error) when it cannot be opened.
+BOOL ShellExecuteEx(SHELLEXECUTEINFOW* pExecInfo);

@@ -1,0 +1,32 @@
+// Inside the platform only: the shell's system image lists and its type cache, with the
+// counters that tests read.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+#include "platform/afx/imagelist_data.h"
+
+namespace shell {
+
+// The two system image lists (16 and 32 pixels), alive for the whole program. Every index
+// that the shell hands out is valid in both.
+ImageListData* SystemImageList(bool bSmall);
+
+// Fixed indexes of the built-in images.
+constexpr int kFileIcon = 0;
+constexpr int kFolderIcon = 1;
+
+// The index of a themed icon (by its theme name, then its generic name), added to both
+// lists on first use; kFileIcon when the theme has neither.
+int IconIndexForTheme(const QString& iconName, const QString& genericIconName);
+
+// Where opened URLs go instead of the desktop, for tests; empty restores the desktop.
+void SetUrlOpenerForTest(std::function<bool(const QUrl&)> opener);
+
+// How many times the MIME database has been asked for a type since the start.
+int TypeLookupCount();
+
+}  // namespace shell

@@ -1,0 +1,54 @@
+// Resource and command identifiers, with their documented values.
+#pragma once
+
+// Resources
+#define IDD_ABOUTBOX 100
+#define IDR_MAINFRAME 128
+#define IDB_FOLDER_IMAGES 136
+#define IDD_OPTIONS 145
+
+// Dialog controls
+#define IDC_SHOW_ALL 1010
+#define IDC_HIDE_HIDDEN 1011
+#define IDC_HIDE_EXTENSIONS 1012
+#define IDC_HIDE_ROM 1013
+#define IDC_HOME_PAGE 1021
+
+// Commands
+#define ID_EDIT_PASTE_SHORTCUT 32771
+#define ID_FILE_DELETE 32773
+#define ID_FILE_RENAME 32774
+#define ID_FILE_PROPERTIES 32775
+#define ID_GO_UP 32777
+#define ID_EDIT_INVERT_SELECTION 32779
+#define ID_VIEW_REFRESH 32780
+#define ID_VIEW_LARGE_ICONS 32781
+#define ID_VIEW_SMALL_ICONS 32783
+#define ID_VIEW_LIST 32784
+#define ID_VIEW_DETAILS 32785
+#define ID_VIEW_AUTO_ARRANGE 32790
+#define ID_VIEW_OPTIONS 32791
+#define ID_VIEW_SORT_NAME 32792
+#define ID_VIEW_SORT_TYPE 32793
+#define ID_VIEW_SORT_SIZE 32794
+#define ID_VIEW_SORT_DATE 32795
+
+#define ID_FILE_NEW 57600
+#define ID_FILE_OPEN 57601
+#define ID_EDIT_COPY 57634
+#define ID_EDIT_CUT 57635
+#define ID_EDIT_FIND 57636
+#define ID_EDIT_PASTE 57637
+#define ID_EDIT_SELECT_ALL 57642
+#define ID_EDIT_UNDO 57643
+#define ID_EDIT_REDO 57644
+#define ID_APP_ABOUT 57664
+#define ID_APP_EXIT 57665
+#define ID_HELP 57670
+// ID_NEXT_PANE (57680) is the framework's: platform/afx/view.h
+
+// Framework strings kept in the table
+#define AFX_IDS_IDLEMESSAGE 57345
+#define AFX_IDS_HELPMODEMESSAGE 57346
+#define AFX_IDS_SCCLOSE 61190
+#define AFX_IDS_SCTASKLIST 61203

@@ -1,0 +1,29 @@
+// String table: the frame's title string and the command prompts. Before the line break
+// is a command's prompt, after it its short name.
+#include "res/resource.h"
+#include "res/resource_tables.h"
+
+#include <iterator>
+
+constexpr StringEntry g_strings[17] = {
+    {IDR_MAINFRAME, u"Folvane\n\nFolvane\n\n\nFolvane.Document\nFolvane Document"},
+    {AFX_IDS_IDLEMESSAGE, u"For Help, press F1"},
+    {AFX_IDS_HELPMODEMESSAGE, u"Select an object on which to get Help"},
+    {ID_FILE_NEW, u"Create a new folder\nNew"},
+    {ID_FILE_OPEN, u"Open an existing file or folder\nOpen"},
+    {ID_EDIT_COPY, u"Copy the selection and put it on the Clipboard\nCopy"},
+    {ID_EDIT_CUT, u"Cut the selection and put it on the Clipboard\nCut"},
+    {ID_EDIT_FIND, u"Find the specified text\nFind"},
+    {ID_EDIT_PASTE, u"Insert Clipboard contents\nPaste"},
+    {ID_EDIT_SELECT_ALL, u"Select the entire document\nSelect All"},
+    {ID_EDIT_UNDO, u"Undo the last action\nUndo"},
+    {ID_EDIT_REDO, u"Redo the previously undone action\nRedo"},
+    {ID_APP_ABOUT, u"Display program information, version number and copyright\nAbout"},
+    {ID_APP_EXIT, u"Quit the application\nExit"},
+    {ID_HELP, u"Display help for current task or command\nHelp"},
+    {AFX_IDS_SCCLOSE, u"Close the active window\nClose"},
+    {AFX_IDS_SCTASKLIST, u"Switch to the list of running tasks\nTask List"},
+};
+
+// The bound is the header's: a missing entry would otherwise be a silent empty one.
+static_assert(g_strings[std::size(g_strings) - 1].pszText != nullptr);

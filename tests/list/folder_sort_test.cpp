@@ -1,0 +1,214 @@
+// The sort order: every key in both directions with folders first, the arrange commands
+// and the column-click rules, on the real frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/MainFrame.h"
+#include "list/FolderView.h"
+#include "res/resource.h"
+#include "tests/list/list_support.h"
+#include "tests/support/app/app_fixture.h"
+
+namespace {
+
+using Names = std::vector<std::u16string>;
+
+ListItemData Record(const std::u16string& name, DWORD dwAttributes, DWORD dwSize, const std::u16string& type,
+                    unsigned long long time)
+{
+    ListItemData record{};
+    CopyText(record.szName, name.c_str());
+    CopyText(record.szType, type.c_str());
+    record.ftTime = MakeFileTime(time);
+    record.dwAttributes = dwAttributes;
+    record.dwSize = dwSize;
+    return record;
+}
+
+class SortTest : public AppFixture {
+protected:
+    // The records in the order the view's comparison gives, from a fixed starting order.
+    Names SortedBy(int nColumn, int nState)
+    {
+        const DWORD kDir = FILE_ATTRIBUTE_DIRECTORY;
+        // Sizes of 2^31 and more, and times that differ only in their low halves by more
+        // than 2^31, must still compare as unsigned values.
+        static const ListItemData records[] = {
+            Record(u"cherry.c", 0, 0x80000000u, u"C source", 0x0000000590000000ull),
+            Record(u"Beta", kDir, 0, u"Folder", 0x0000000300000000ull),
+            Record(u"apple.txt", 0, 10, u"Text document", 0x0000000500000001ull),
+            Record(u"alpha", kDir, 0, u"Folder", 0x0000000600000000ull),
+            Record(u"Banana.png", 0, 5000, u"image", 0x00000004F0000000ull),
+        };
+        std::vector<const ListItemData*> order;
+        for (const ListItemData& record : records)
+            order.push_back(&record);
+        List()->m_nSortColumn = nColumn;
+        List()->m_nSortState = nState;
+        std::stable_sort(order.begin(), order.end(), [this](const ListItemData* a, const ListItemData* b) {
+            return List()->CompareItems(a, b) < 0;
+        });
+        Names names;
+        for (const ListItemData* pRecord : order)
+            names.push_back(pRecord->szName);
+        return names;
+    }
+};
+
+TEST_F(SortTest, EveryKeyInBothDirectionsKeepsFoldersFirst)
+{
+    const struct {
+        int nColumn;
+        int nState;
+        Names files;
+    } cases[] = {
+        {0, 0, {u"apple.txt", u"Banana.png", u"cherry.c"}},
+        {0, 1, {u"cherry.c", u"Banana.png", u"apple.txt"}},
+        {1, 0, {u"apple.txt", u"Banana.png", u"cherry.c"}},
+        {1, 2, {u"cherry.c", u"Banana.png", u"apple.txt"}},
+        {2, 0, {u"cherry.c", u"Banana.png", u"apple.txt"}},  // "C source", "image", "Text document"
+        {2, 4, {u"apple.txt", u"Banana.png", u"cherry.c"}},
+        {3, 0, {u"cherry.c", u"apple.txt", u"Banana.png"}},  // newest first
+        {3, 8, {u"Banana.png", u"apple.txt", u"cherry.c"}},
+        // The bits of the other keys change nothing.
+        {0, ~1, {u"apple.txt", u"Banana.png", u"cherry.c"}},
+        {3, 7, {u"cherry.c", u"apple.txt", u"Banana.png"}},
+        // A column that is no key: folders first, the rest as they were.
+        {9, 0, {u"cherry.c", u"apple.txt", u"Banana.png"}},
+        {-1, 0xF, {u"cherry.c", u"apple.txt", u"Banana.png"}},
+    };
+    for (const auto& c : cases) {
+        const Names names = SortedBy(c.nColumn, c.nState);
+        ASSERT_EQ(names.size(), 5u);
+        EXPECT_EQ(Names(names.begin() + 2, names.end()), c.files) << "column " << c.nColumn << " state " << c.nState;
+        const Names folders(names.begin(), names.begin() + 2);
+        EXPECT_TRUE(std::is_permutation(folders.begin(), folders.end(), Names{u"alpha", u"Beta"}.begin()))
+            << "column " << c.nColumn << " state " << c.nState;
+        if (c.nColumn == 0) {
+            EXPECT_EQ(folders, (c.nState & 1) ? (Names{u"Beta", u"alpha"}) : (Names{u"alpha", u"Beta"}));
+        }
+    }
+}
+
+TEST_F(SortTest, EqualKeysAndMissingRecordsCompareEqual)
+{
+    const ListItemData upper = Record(u"ABC.TXT", 0, 5, u"Text", 7);
+    const ListItemData lower = Record(u"abc.txt", 0, 5, u"text", 7);
+    for (int nColumn = 0; nColumn < 4; ++nColumn) {
+        List()->m_nSortColumn = nColumn;
+        EXPECT_EQ(List()->CompareItems(&upper, &lower), 0) << nColumn;
+        EXPECT_EQ(List()->CompareItems(&upper, nullptr), 0);
+        EXPECT_EQ(List()->CompareItems(nullptr, &lower), 0);
+    }
+}
+
+class SortCommandsTest : public AppFixture {
+protected:
+    void BuildDevice(TempDevice& d) override
+    {
+        d.Folder("s")
+            .Folder("s/zeta")
+            .Folder("s/Alpha")
+            .SizedFile("s/b.txt", 3000)
+            .SizedFile("s/A.txt", 10)
+            .SizedFile("s/c.txt", 2000)
+            .ModifiedAt("s/b.txt", 1000000000)
+            .ModifiedAt("s/A.txt", 900000000)
+            .ModifiedAt("s/c.txt", 1100000000);
+    }
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        List()->FillList(u"\\s");
+    }
+
+    // A click on a column heading, as the list control reports it.
+    LRESULT ClickColumn(int nColumn)
+    {
+        NMLISTVIEW notify{};
+        notify.hdr.hwndFrom = List()->GetSafeHwnd();
+        notify.hdr.idFrom = List()->GetDlgCtrlID();
+        notify.hdr.code = LVN_COLUMNCLICK;
+        notify.iItem = -1;
+        notify.iSubItem = nColumn;
+        const LRESULT result = List()->GetParent()->SendNotify(&notify.hdr);
+        PumpEvents();
+        return result;
+    }
+
+    Names Rows() { return RecordNames(List()); }
+};
+
+TEST_F(SortCommandsTest, ArrangeCommandsSortTheRowsInTheirDefaultDirection)
+{
+    EXPECT_EQ(Rows(), (Names{u"Alpha", u"zeta", u"A.txt", u"b.txt", u"c.txt"}));
+    EXPECT_TRUE(Command(ID_VIEW_SORT_SIZE));
+    const Names bySize = Rows();
+    EXPECT_EQ(Names(bySize.begin() + 2, bySize.end()), (Names{u"A.txt", u"c.txt", u"b.txt"}));
+    EXPECT_TRUE(Command(ID_VIEW_SORT_DATE));
+    const Names byDate = Rows();
+    EXPECT_EQ(Names(byDate.begin() + 2, byDate.end()), (Names{u"c.txt", u"b.txt", u"A.txt"}));
+    EXPECT_TRUE(Command(ID_VIEW_SORT_TYPE));
+    EXPECT_EQ(List()->m_nSortColumn, 2);
+    EXPECT_TRUE(Command(ID_VIEW_SORT_NAME));
+    EXPECT_EQ(Rows(), (Names{u"Alpha", u"zeta", u"A.txt", u"b.txt", u"c.txt"}));
+    // The labels moved with their records.
+    EXPECT_EQ(ColumnTexts(List(), 0), (Names{u"Alpha", u"zeta", u"A", u"b", u"c"}));
+    EXPECT_EQ(ColumnTexts(List(), 1), (Names{u"", u"", u"10", u"3K", u"2K"}));
+}
+
+TEST_F(SortCommandsTest, ColumnClicksToggleTheSameColumnAndKeepEachColumnsDirection)
+{
+    EXPECT_EQ(ClickColumn(0), 0);
+    EXPECT_EQ(List()->m_nSortState, 1);
+    EXPECT_EQ(Rows(), (Names{u"zeta", u"Alpha", u"c.txt", u"b.txt", u"A.txt"}));
+
+    // Another column sorts in the direction its own bit has: here the default.
+    ClickColumn(1);
+    EXPECT_EQ(List()->m_nSortColumn, 1);
+    EXPECT_EQ(List()->m_nSortState, 1);
+    Names rows = Rows();
+    EXPECT_EQ(Names(rows.begin() + 2, rows.end()), (Names{u"A.txt", u"c.txt", u"b.txt"}));
+    ClickColumn(1);
+    EXPECT_EQ(List()->m_nSortState, 3);
+    rows = Rows();
+    EXPECT_EQ(Names(rows.begin() + 2, rows.end()), (Names{u"b.txt", u"c.txt", u"A.txt"}));
+
+    // Back to the name: still reversed from the first click.
+    ClickColumn(0);
+    EXPECT_EQ(Rows(), (Names{u"zeta", u"Alpha", u"c.txt", u"b.txt", u"A.txt"}));
+    // The menu always returns to the default direction, and only for its own key.
+    EXPECT_TRUE(Command(ID_VIEW_SORT_NAME));
+    EXPECT_EQ(List()->m_nSortState, 2);
+    EXPECT_EQ(Rows(), (Names{u"Alpha", u"zeta", u"A.txt", u"b.txt", u"c.txt"}));
+    EXPECT_TRUE(Command(ID_VIEW_SORT_SIZE));
+    EXPECT_EQ(List()->m_nSortState, 0);
+}
+
+class StoredSortTest : public SortCommandsTest {
+protected:
+    void BuildProfile(TempProfile& p) override
+    {
+        p.Write("FolderView", "SortColumn", 9);
+        p.Write("FolderView", "SortState", 2);
+    }
+};
+
+TEST_F(StoredSortTest, AStoredColumnOutsideTheKeysLeavesOnlyFoldersFirst)
+{
+    EXPECT_EQ(List()->m_nSortColumn, 9);
+    const Names rows = Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_TRUE(std::is_permutation(rows.begin(), rows.begin() + 2, Names{u"Alpha", u"zeta"}.begin()));
+
+    // The first click brings back a key, in the direction stored for it: largest first.
+    ClickColumn(1);
+    EXPECT_EQ(List()->m_nSortColumn, 1);
+    EXPECT_EQ(List()->m_nSortState, 2);
+    const Names bySize = Rows();
+    EXPECT_EQ(Names(bySize.begin() + 2, bySize.end()), (Names{u"b.txt", u"c.txt", u"A.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "platform/afx/app_main.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/window_types.h"
+#include "tests/platform/afx/afx_test_app.h"
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::vector<std::string> args;
+    bool bOk;
+    std::string root;
+    std::string screenshot;
+    bool bHelp;
+    std::string error;
+};
+
+class OptionParsing : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(OptionParsing, ReadsThePlatformsOptions)
+{
+    const ParseCase& c = GetParam();
+    std::vector<std::string> storage = c.args;
+    storage.insert(storage.begin(), "folvane");
+    std::vector<char*> argv;
+    for (std::string& s : storage)
+        argv.push_back(s.data());
+    PlatformOptions options;
+    std::string error;
+    EXPECT_EQ(AfxParsePlatformOptions(static_cast<int>(argv.size()), argv.data(), options, error), c.bOk);
+    EXPECT_EQ(error, c.error);
+    if (c.bOk) {
+        EXPECT_EQ(options.root, c.root);
+        EXPECT_EQ(options.screenshotFile, c.screenshot);
+        EXPECT_EQ(options.bHelp, c.bHelp);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionParsing,
+    ::testing::Values(ParseCase{"None", {}, true, "", "", false, ""},
+                      ParseCase{"Both", {"--root", "/data", "--screenshot", "out.png"}, true, "/data", "out.png", false, ""},
+                      ParseCase{"Joined", {"--root=/a b"}, true, "/a b", "", false, ""},
+                      ParseCase{"LastWins", {"--root", "/a", "--root", "/b"}, true, "/b", "", false, ""},
+                      ParseCase{"Help", {"--help"}, true, "", "", true, ""},
+                      ParseCase{"Unknown", {"--style", "x"}, false, "", "", false, "unknown option --style"},
+                      ParseCase{"QtsOwnIsUnknownToo", {"-platform", "xcb"}, false, "", "", false, "unknown option -platform"},
+                      ParseCase{"Stray", {"file.txt"}, false, "", "", false, "unexpected argument file.txt"},
+                      ParseCase{"NoValue", {"--root"}, false, "", "", false, "option --root needs a value"},
+                      ParseCase{"EmptyValue", {"--screenshot="}, false, "", "", false, "option --screenshot needs a value"}),
+    [](const ::testing::TestParamInfo<ParseCase>& p) { return std::string(p.param.name); });
+
+// Runs AfxWinMain on arguments that end it before the application starts.
+struct MainResult {
+    int nStatus;
+    std::string out;
+    std::string err;
+};
+
+MainResult RunMain(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "folvane");
+    std::vector<char*> argv;
+    for (std::string& s : args)
+        argv.push_back(s.data());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int nStatus = AfxWinMain(static_cast<int>(argv.size()), argv.data());
+    MainResult r{nStatus, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
+    return r;
+}
+
+// Puts an environment variable aside for one test.
+class ScopedUnsetEnv {
+public:
+    explicit ScopedUnsetEnv(const char* pszName) : m_name(pszName)
+    {
+        if (const char* v = std::getenv(pszName))
+            m_value = v;
+        ::unsetenv(pszName);
+    }
+    ~ScopedUnsetEnv()
+    {
+        if (m_value)
+            ::setenv(m_name.c_str(), m_value->c_str(), 1);
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_value;
+};
+
+TEST(AfxWinMain, UnusableRootEndsWithStatusTwoAndOneClearLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string missing = dir.path().toStdString() + "/missing";
+    MainResult r = RunMain({"--root", missing});
+    EXPECT_EQ(r.nStatus, 2);
+    EXPECT_EQ(r.err, "folvane: cannot use " + missing + " as the root: No such file or directory\n");
+
+    const std::string file = dir.path().toStdString() + "/plain";
+    ASSERT_EQ(std::system(("touch '" + file + "'").c_str()), 0);
+    r = RunMain({"--root", file});
+    EXPECT_EQ(r.nStatus, 2);
+    EXPECT_EQ(r.err, "folvane: cannot use " + file + " as the root: Not a directory\n");
+}
+
+TEST(AfxWinMain, UnreadableRootIsRefused)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    QTemporaryDir dir;
+    const std::string locked = dir.path().toStdString() + "/locked";
+    ASSERT_EQ(std::system(("mkdir -m 0 '" + locked + "'").c_str()), 0);
+    MainResult r = RunMain({"--root", locked});
+    EXPECT_EQ(r.nStatus, 2);
+    EXPECT_EQ(r.err, "folvane: cannot use " + locked + " as the root: Permission denied\n");
+    std::system(("chmod 700 '" + locked + "'").c_str());
+}
+
+TEST(AfxWinMain, CommandLineErrorsAndHelp)
+{
+    MainResult r = RunMain({"--bogus"});
+    EXPECT_EQ(r.nStatus, 2);
+    EXPECT_EQ(r.err.rfind("folvane: unknown option --bogus\nUsage: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("--screenshot FILE"), std::string::npos);
+
+    r = RunMain({"--help"});
+    EXPECT_EQ(r.nStatus, 0);
+    EXPECT_EQ(r.out.rfind("Usage: ", 0), 0u);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(AfxWinMain, WithoutADisplaySaysHowToStart)
+{
+    QTemporaryDir dir;
+    ScopedUnsetEnv display("DISPLAY");
+    ScopedUnsetEnv wayland("WAYLAND_DISPLAY");
+    ScopedUnsetEnv platform("QT_QPA_PLATFORM");
+    MainResult r = RunMain({"--root", dir.path().toStdString()});
+    EXPECT_EQ(r.nStatus, 2);
+    EXPECT_NE(r.err.find("desktop session"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--screenshot FILE"), std::string::npos) << r.err;
+}
+
+TEST(Cursor, WaitCursorIsOneOverrideUndoneByThePreviousCursor)
+{
+    EnsureAfxTestApp();
+    const HCURSOR hWait = LoadCursorW(nullptr, IDC_WAIT);
+    ASSERT_NE(hWait, nullptr);
+    const HCURSOR hPrevious = SetCursor(hWait);
+    EXPECT_EQ(hPrevious, LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_EQ(SetCursor(hWait), hWait);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    SetCursor(hPrevious);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace

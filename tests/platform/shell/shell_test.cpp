@@ -1,0 +1,179 @@
+#include "platform/shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QUrl>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/shell/shell_internal.h"
+#include "platform/win32/device.h"
+#include "platform/win32/errors.h"
+#include "tests/support/temp_device.h"
+
+namespace {
+
+void EnsureApp()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "test_shell";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EnsureApp();
+        m_device.Folder("Docs")
+            .Folder("Docs/Deep")
+            .File("Letter.txt", "hello")
+            .File("a.xyzq1")
+            .File("b.XYZQ1")
+            .File("c.xyzq2")
+            .File("README")
+            .Link("DocsLink", "Docs")
+            .Link("Dangling", "missing");
+        ASSERT_TRUE(DeviceSetRoot(m_device.Host()));
+    }
+    void TearDown() override { shell::SetUrlOpenerForTest(nullptr); }
+
+    SHFILEINFOW Info(LPCWSTR path, DWORD_PTR* pResult = nullptr)
+    {
+        SHFILEINFOW sfi{};
+        DWORD_PTR r = SHGetFileInfo(path, 0, &sfi, sizeof(sfi), SHGFI_SYSICONINDEX | SHGFI_TYPENAME);
+        if (pResult)
+            *pResult = r;
+        return sfi;
+    }
+
+    TempDevice m_device;
+};
+
+TEST_F(ShellTest, FoldersAndLinksToFoldersAreFolders)
+{
+    for (LPCWSTR path : {u"\\Docs", u"\\Docs\\Deep", u"\\DocsLink", u"\\"}) {
+        DWORD_PTR result = 0;
+        SHFILEINFOW sfi = Info(path, &result);
+        EXPECT_NE(result, 0u);
+        EXPECT_EQ(std::u16string(sfi.szTypeName), u"Folder") << QString::fromUtf16(path).toStdString();
+        EXPECT_EQ(sfi.iIcon, shell::kFolderIcon);
+    }
+    // A link to nothing is an entry, but no folder.
+    SHFILEINFOW dangling = Info(u"\\Dangling");
+    EXPECT_NE(std::u16string(dangling.szTypeName), u"Folder");
+}
+
+TEST_F(ShellTest, FilesGetTheDesktopsTypeByName)
+{
+    SHFILEINFOW text = Info(u"\\Letter.txt");
+    const std::u16string type = text.szTypeName;
+    EXPECT_FALSE(type.empty());
+    EXPECT_NE(type, u"Folder");
+    EXPECT_NE(Info(u"\\README").szTypeName[0], 0);
+    // A missing entry fails, and the record says nothing.
+    DWORD_PTR result = 1;
+    SHFILEINFOW missing = Info(u"\\nothing.txt", &result);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(missing.szTypeName[0], 0);
+}
+
+TEST_F(ShellTest, OneLookupPerDistinctExtension)
+{
+    const int before = shell::TypeLookupCount();
+    SHFILEINFOW a = Info(u"\\a.xyzq1");
+    EXPECT_EQ(shell::TypeLookupCount(), before + 1);
+    SHFILEINFOW b = Info(u"\\b.XYZQ1");  // the extension's case does not make a new type
+    EXPECT_EQ(shell::TypeLookupCount(), before + 1);
+    EXPECT_EQ(std::u16string(a.szTypeName), std::u16string(b.szTypeName));
+    EXPECT_EQ(a.iIcon, b.iIcon);
+    Info(u"\\c.xyzq2");
+    EXPECT_EQ(shell::TypeLookupCount(), before + 2);
+    Info(u"\\Docs");  // folders never ask the database
+    EXPECT_EQ(shell::TypeLookupCount(), before + 2);
+}
+
+TEST_F(ShellTest, EveryIconIndexIsValidInBothLists)
+{
+    SHFILEINFOW sfi{};
+    auto* small = reinterpret_cast<ImageListData*>(SHGetFileInfo(nullptr, 0, &sfi, sizeof(sfi), 0x105));
+    auto* large = reinterpret_cast<ImageListData*>(SHGetFileInfo(nullptr, 0, &sfi, sizeof(sfi), 0x104));
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    EXPECT_NE(small, large);
+    EXPECT_EQ(SHGetFileInfo(nullptr, 0, &sfi, sizeof(sfi), SHGFI_SYSICONINDEX | SHGFI_SMALLICON),
+              reinterpret_cast<DWORD_PTR>(small));
+    EXPECT_EQ(small->cx, 16);
+    EXPECT_EQ(large->cx, 32);
+
+    std::set<int> folderAndFile;
+    for (LPCWSTR path : {u"\\Docs", u"\\Letter.txt", u"\\a.xyzq1", u"\\README", u"\\DocsLink", u"\\Dangling"}) {
+        const int icon = Info(path).iIcon;
+        ASSERT_NE(small->Image(icon), nullptr) << icon;
+        ASSERT_NE(large->Image(icon), nullptr) << icon;
+        EXPECT_EQ(small->Image(icon)->size(), QSize(16, 16));
+        EXPECT_EQ(large->Image(icon)->size(), QSize(32, 32));
+        EXPECT_EQ(small->Count(), large->Count());
+    }
+    // Without a theme the built-in images still tell folders from files.
+    EXPECT_NE(Info(u"\\Docs").iIcon, Info(u"\\README").iIcon);
+    EXPECT_NE(small->Image(shell::kFolderIcon)->toImage(), small->Image(shell::kFileIcon)->toImage());
+}
+
+TEST_F(ShellTest, ShellExecuteOpensOnlyWebAddressesAndExistingFiles)
+{
+    std::vector<QUrl> opened;
+    shell::SetUrlOpenerForTest([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    auto run = [](LPCWSTR file, LPCWSTR params) {
+        SHELLEXECUTEINFOW sei{};
+        sei.cbSize = sizeof(sei);
+        sei.lpVerb = u"open";
+        sei.lpFile = file;
+        sei.lpParameters = params;
+        SetLastError(0);
+        return ShellExecuteEx(&sei);
+    };
+    struct Case {
+        LPCWSTR params;
+        bool bOpens;
+    };
+    const Case browser[] = {
+        {u"http://www.example.com/folvane", true},
+        {u"HTTPS://example.com", true},
+        {u"file:///etc/passwd", false},
+        {u"javascript:alert(1)", false},
+        {u"--new-window http://example.com", false},
+        {u"", false},
+        {nullptr, false},
+    };
+    for (const Case& c : browser) {
+        opened.clear();
+        const BOOL ok = run(kDeviceBrowserPath, c.params);
+        EXPECT_EQ(ok != FALSE, c.bOpens) << (c.params ? QString::fromUtf16(c.params).toStdString() : "null");
+        EXPECT_EQ(opened.size(), c.bOpens ? 1u : 0u);
+        if (!c.bOpens) {
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        }
+    }
+
+    opened.clear();
+    EXPECT_FALSE(run(u"\\nothing.txt", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(opened.empty());
+
+    ASSERT_TRUE(run(u"\\Docs\\..\\Letter.txt", nullptr) == FALSE) << "no path leaves its folder";
+    ASSERT_TRUE(run(u"\\Letter.txt", nullptr));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(m_device.Host("Letter.txt"))));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// CBrowserView: the left pane, a tree of every folder of the device under one root item,
+// "My Handheld PC", which stands for "\". The tree's structure is the path: no item stores
+// one. Its members are spread over one source per concern: BrowserView.cpp (life),
+// FolderPaths.cpp (items to paths), FolderRefresh.cpp (keeping the tree in line with the
+// file system) and TreeCommands.cpp (message map and commands).
+#pragma once
+
+#include "platform/afx/afx.h"
+
+class CFolderView;
+class CFileList;
+
+class CBrowserView : public CTreeView {
+    DECLARE_DYNCREATE(CBrowserView)
+public:
+    CBrowserView();
+    ~CBrowserView() override;
+
+    BOOL RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Creates the control, then loads the whole folder hierarchy under the root item.
+    BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
+    BOOL AdjustStyle(CREATESTRUCTW& cs) override;
+
+    // Paths (FolderPaths.cpp); every buffer holds MAX_PATH code units.
+    // The root item and none give "\". FALSE only for a path that would not fit, which
+    // leaves the buffer empty.
+    BOOL GetItemPath(HTREEITEM hItem, LPWSTR pszPath);
+    // The caret item's path, or the root's when nothing is selected.
+    BOOL GetSelectedPath(LPWSTR pszPath);
+    // Selects the child of the caret item (the root item when nothing is selected) whose
+    // label is pszName exactly; nonzero when it was selected.
+    BOOL SelectChildFolder(LPCWSTR pszName);
+
+    // The refresh (FolderRefresh.cpp). Mode 0 clears the marks of hParent's children, mode
+    // 1 marks the child labelled pszName and returns it, mode 2 deletes the unmarked ones.
+    HTREEITEM MarkChildren(HTREEITEM hParent, LPCWSTR pszName, int nMode);
+    // Brings the subtree below hItem (none: the root item) in line with the file system.
+    void RefreshFolder(HTREEITEM hItem);
+
+    CFolderView* m_pFolderView;  // the list pane; not owned
+    WCHAR m_szPath[MAX_PATH];    // the current folder of both panes
+    CFileList** m_ppDragList;    // the main frame's m_pDragList
+    CPoint m_ptMouse;            // the last pointer position over the tree
+    HTREEITEM m_hDropItem;       // the drop target during a drag
+    HTREEITEM m_hDragItem;       // the item being dragged
+
+protected:
+    void OnGoUp();
+    void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnViewRefresh();
+    void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
+
+private:
+    // The mark-and-sweep of one item; with bDescend FALSE it stops after the item's own
+    // children, which then show an expand button instead.
+    void RefreshItem(HTREEITEM hItem, BOOL bDescend);
+    // Whether the item's folder is a link or lies inside one, where the tree loads only on
+    // the user's request.
+    BOOL IsLinkedFolder(HTREEITEM hItem);
+
+    DECLARE_MESSAGE_MAP()
+};

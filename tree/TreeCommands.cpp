@@ -1,0 +1,54 @@
+// The tree's behaviour towards the user: following the selection, which makes the selected
+// folder the current folder of both panes, Up and Refresh.
+#include "list/FolderView.h"
+#include "res/resource.h"
+#include "tree/BrowserView.h"
+
+BEGIN_MESSAGE_MAP(CBrowserView, CTreeView)
+    ON_COMMAND(ID_GO_UP, OnGoUp)
+    ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
+    // TVN_BEGINDRAG and WM_MOUSEMOVE (drag and drop), ID_FILE_DELETE follow here.
+    ON_COMMAND(ID_VIEW_REFRESH, OnViewRefresh)
+    // ID_FILE_PROPERTIES, ID_FILE_RENAME, TVN_ENDLABELEDIT, TVN_BEGINLABELEDIT, ID_EDIT_COPY
+    // and ID_EDIT_CUT follow here.
+    ON_NOTIFY_REFLECT(TVN_ITEMEXPANDEDW, OnItemExpanded)
+END_MESSAGE_MAP()
+
+void CBrowserView::OnGoUp()
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM hItem = tree.GetNextItem(nullptr, TVGN_CARET);
+    // From the root item, or with nothing selected, the parent is none: the selection goes.
+    HTREEITEM hParent = tree.GetNextItem(hItem, TVGN_PARENT);
+    tree.Select(hParent, TVGN_CARET);
+}
+
+void CBrowserView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const NMTREEVIEWW* pNMTreeView = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR);
+    HTREEITEM hItem = pNMTreeView->itemNew.hItem;
+    GetItemPath(hItem, m_szPath);
+    // Selecting a linked folder is how a person walks into it: its own children load now.
+    if (hItem && IsLinkedFolder(hItem))
+        RefreshFolder(hItem);
+    if (m_pFolderView)
+        m_pFolderView->FillList(m_szPath);
+    *pResult = 0;
+}
+
+void CBrowserView::OnViewRefresh()
+{
+    RefreshFolder(nullptr);
+    if (m_pFolderView)
+        m_pFolderView->FillList(m_szPath);
+}
+
+void CBrowserView::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const NMTREEVIEWW* pNMTreeView = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR);
+    HTREEITEM hItem = pNMTreeView->itemNew.hItem;
+    // Expanding is the other way into a linked folder.
+    if (hItem && (GetTreeCtrl().GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED) && IsLinkedFolder(hItem))
+        RefreshFolder(hItem);
+    *pResult = 0;
+}
