@@ -7,10 +7,17 @@
 // The device root is HOSTDIR/folvane-bench/list-N; it holds one folder, "entries", with N
 // empty files (under eight extensions, so that the type lookups are those of a real
 // folder) and N/100 empty subfolders. It is made once and reused while it holds the right
-// entries. Each of our runs is a child process of this program that starts the whole
-// frame through theApp.StartUp, on the offscreen platform with a profile of its own, then
-// times the refill inside itself and reports that time and its peak resident set. Each
+// entries. Each of our runs is a fresh process (this program executed again) that starts
+// the whole frame through theApp.StartUp, on the offscreen platform with a profile of its
+// own, then times the refill inside itself and reports that time and its memory. Each
 // `ls -l` run is a whole process, timed from fork to its reaping. The two sides alternate.
+//
+// Memory is read from the child's own /proc/self/status: VmHWM is the peak of its own
+// address space, made at exec, whereas getrusage's maxrss would keep the launcher's
+// resident set from the fork. The child reports the program's peak over its whole life
+// up to the end of the listing, and the growth of the listing alone: the high-water mark
+// is reset to the resident set just before FillList, and the peak after it less that
+// resident set is what the listing added.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -69,9 +76,19 @@ protected:
     }
 };
 
+// The resident set and its high-water mark of this process, in KiB, from /proc/self/status.
+struct Memory {
+    long residentKb = 0;
+    long peakKb = 0;
+};
+Memory ReadMemory();
+// Sets the high-water mark back to the resident set now; false where the kernel cannot.
+bool ResetPeak();
+
 // argv: kChildMode rootHostFolder expectedRows
-// Prints "ms peakKb rows baseKb" on stdout: baseKb is the resident set just before the fill.
-long ResidentKb();
+// Prints "ms peakKb rows baseKb listingPeakKb" on stdout: peakKb is the program's peak up to
+// the end of the listing, baseKb the resident set just before the fill, listingPeakKb the
+// peak during the fill (0 when the mark could not be reset).
 
 int RunListChild(int argc, char** argv)
 {
@@ -111,15 +128,15 @@ int RunListChild(int argc, char** argv)
     for (const char* p = kFolderName; *p; ++p)
         folder += static_cast<char16_t>(*p);
 
-    const long baseKb = ResidentKb();
+    const Memory before = ReadMemory();
+    const bool bReset = ResetPeak();
     const double start = Now();
     pView->FillList(folder.c_str());
     for (int i = 0; i < 100 && !watch.m_bPainted; ++i)
         QApplication::processEvents();
     const double ms = Now() - start;
 
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
+    const Memory after = ReadMemory();
     const int rows = pView->GetListCtrl().GetItemCount();
     if (!watch.m_bPainted) {
         std::fprintf(stderr, "list_folder: the rows were never painted\n");
@@ -129,7 +146,8 @@ int RunListChild(int argc, char** argv)
         std::fprintf(stderr, "list_folder: %d rows, expected %lld\n", rows, expected);
         return 3;
     }
-    std::printf("%.3f %ld %d %ld\n", ms, usage.ru_maxrss, rows, baseKb);
+    std::printf("%.3f %ld %d %ld %ld\n", ms, std::max(before.peakKb, after.peakKb), rows, before.residentKb,
+                bReset ? after.peakKb : 0L);
     std::fflush(stdout);
     // The measurement is taken; tearing 100,000 rows down is not part of it.
     ::_exit(0);
@@ -318,8 +336,9 @@ const char* FileSystemName(const std::string& path)
 struct Sample {
     double ms = 0;       // ours: the refill inside the child; ls: the whole process
     double wallMs = 0;   // the whole process, fork to reaping
-    long peakKb = 0;     // the child's own peak resident set
+    long peakKb = 0;     // ours: the program's own peak; ls: maxrss, with the launcher's share
     long baseKb = 0;     // ours: the resident set of the started frame before the fill
+    long listingPeakKb = 0;  // ours: the peak during the fill alone, 0 if unknown
 };
 
 // Runs args[0] (searched in PATH) with the environment given on top of ours. Its stdout
@@ -389,13 +408,15 @@ bool TimeOurs(const std::vector<std::string>& args, const std::vector<std::strin
     long peakKb = 0;
     int rows = 0;
     long baseKb = 0;
-    if (std::sscanf(output.c_str(), "%lf %ld %d %ld", &ms, &peakKb, &rows, &baseKb) != 4) {
+    long listingPeakKb = 0;
+    if (std::sscanf(output.c_str(), "%lf %ld %d %ld %ld", &ms, &peakKb, &rows, &baseKb, &listingPeakKb) != 5) {
         std::fprintf(stderr, "list_folder: the child reported nothing readable\n");
         return false;
     }
     sample.ms = ms;
     sample.peakKb = peakKb;
     sample.baseKb = baseKb;
+    sample.listingPeakKb = listingPeakKb;
     return true;
 }
 
@@ -420,16 +441,32 @@ void PrintRow(const char* label, const std::vector<Sample>& samples)
                 Median(wall), static_cast<double>(peakKb) / 1024.0);
 }
 
-long ResidentKb()
+Memory ReadMemory()
 {
-    long pages = 0, resident = 0;
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (!statm)
-        return 0;
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-        resident = 0;
-    std::fclose(statm);
-    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+    Memory memory;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return memory;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        long kb = 0;
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            memory.peakKb = kb;
+        else if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
+            memory.residentKb = kb;
+    }
+    std::fclose(status);
+    return memory;
+}
+
+bool ResetPeak()
+{
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, "5", 1) == 1;
+    ::close(fd);
+    return ok;
 }
 
 std::string SelfPath()
@@ -481,7 +518,6 @@ int main(int argc, char** argv)
     const std::vector<std::string> ours = {self, kChildMode, root, expected};
     const std::vector<std::string> reference = {"ls", "-l", folder};
 
-    const long launcherKb = ResidentKb();
     Sample warm;
     bool ok = TimeOurs(ours, childEnv, warm) && TimeProcess(reference, {}, warm, nullptr);
     std::vector<Sample> oursSamples(options.runs), referenceSamples(options.runs);
@@ -511,16 +547,27 @@ int main(int argc, char** argv)
     PrintRow("Folvane (CFolderView::FillList)", oursSamples);
     PrintRow("ls -l", referenceSamples);
     std::printf("\n  Folvane / ls, median of the per-run ratios: %.2f (target <= 1.0)\n", Median(ratios));
-    std::printf("  Folvane peak memory: %.1f MiB (target <= 80), the whole child with Qt and the frame;\n",
-                static_cast<double>(std::max_element(oursSamples.begin(), oursSamples.end(),
-                                                     [](const Sample& a, const Sample& b) {
-                                                         return a.peakKb < b.peakKb;
-                                                     })->peakKb) / 1024.0);
-    long baseKb = 0;
-    for (const Sample& s : oursSamples)
-        baseKb = std::max(baseKb, s.baseKb);
-    std::printf("  it includes the %.1f MiB the child holds from this launcher at fork; the started\n"
-                "  frame held %.1f MiB just before the fill\n",
-                static_cast<double>(launcherKb) / 1024.0, static_cast<double>(baseKb) / 1024.0);
+    auto largest = [&](long Sample::*field) {
+        long kb = 0;
+        for (const Sample& sample : oursSamples)
+            kb = std::max(kb, sample.*field);
+        return static_cast<double>(kb) / 1024.0;
+    };
+    bool bGrowthKnown = true;
+    std::vector<double> growth;
+    for (const Sample& sample : oursSamples) {
+        bGrowthKnown = bGrowthKnown && sample.listingPeakKb > 0;
+        growth.push_back(static_cast<double>(sample.listingPeakKb - sample.baseKb) / 1024.0);
+    }
+    std::printf("  Folvane peak memory: %.1f MiB (target <= 80), the program's own peak, Qt and the frame\n"
+                "  included, up to the end of the listing (VmHWM of the child; the largest run)\n",
+                largest(&Sample::peakKb));
+    std::printf("  the started frame held %.1f MiB just before the fill", largest(&Sample::baseKb));
+    if (bGrowthKnown)
+        std::printf("; the listing added at most %.1f MiB to it (median %.1f)\n",
+                    *std::max_element(growth.begin(), growth.end()), Median(growth));
+    else
+        std::printf("; the growth is unknown (this kernel cannot reset the peak)\n");
+    std::printf("  (ls's peak is its maxrss, which keeps this launcher's share from the fork)\n");
     return 0;
 }

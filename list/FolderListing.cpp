@@ -1,6 +1,7 @@
 // The listing: refilling the list from a folder, the display filter, the record of each
 // row and the texts of a row.
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "fileops/FileFinder.h"
@@ -12,11 +13,72 @@ namespace {
 // Records alive in every pane together; the tests check that each refill frees them all.
 int g_nLiveRecords = 0;
 
-ListItemData* NewItemRecord()
+// An exactly sized copy of a name of at most MAX_PATH - 1 units, or null (too long, or no
+// memory).
+WCHAR* CopyName(LPCWSTR pszName)
 {
-    ListItemData* pRecord = new (std::nothrow) ListItemData;
-    if (pRecord)
-        ++g_nLiveRecords;
+    std::size_t n = 0;
+    while (pszName[n]) {
+        if (++n >= MAX_PATH)
+            return nullptr;
+    }
+    WCHAR* pszCopy = new (std::nothrow) WCHAR[n + 1];
+    if (pszCopy)
+        std::memcpy(pszCopy, pszName, (n + 1) * sizeof(WCHAR));
+    return pszCopy;
+}
+
+// The one copy of each type text that a listing has met. Records point at them, so they
+// are never freed; there are only as many as distinct types.
+struct TypeText {
+    TypeText* pNext;
+    std::uint32_t nHash;
+    WCHAR* pszText;
+};
+
+LPCWSTR InternTypeText(LPCWSTR pszType)
+{
+    constexpr std::size_t kBuckets = 64;
+    static TypeText* s_buckets[kBuckets] = {};
+
+    std::uint32_t nHash = 2166136261u;
+    for (LPCWSTR p = pszType; *p; ++p)
+        nHash = (nHash ^ *p) * 16777619u;
+    TypeText*& pHead = s_buckets[nHash % kBuckets];
+    for (TypeText* pText = pHead; pText; pText = pText->pNext) {
+        if (pText->nHash == nHash && lstrcmpW(pText->pszText, pszType) == 0)
+            return pText->pszText;
+    }
+    auto* pText = new (std::nothrow) TypeText{pHead, nHash, CopyName(pszType)};
+    if (!pText || !pText->pszText) {
+        delete pText;
+        return u"";  // no memory: the record goes without its type
+    }
+    pHead = pText;
+    return pText->pszText;
+}
+
+// Where a record made by NewItemRecord keeps the name it was made with: right behind it,
+// in the same allocation, so that the sort finds a record and its name together.
+WCHAR* InlineName(ListItemData* pRecord)
+{
+    return reinterpret_cast<WCHAR*>(pRecord + 1);
+}
+
+// A record with its own copy of the entry's name (at most MAX_PATH - 1 units), or null.
+ListItemData* NewItemRecord(LPCWSTR pszName)
+{
+    const std::size_t n = static_cast<std::size_t>(lstrlenW(pszName));
+    if (n >= MAX_PATH)
+        return nullptr;
+    void* pBlock = ::operator new(sizeof(ListItemData) + (n + 1) * sizeof(WCHAR), std::nothrow);
+    if (!pBlock)
+        return nullptr;
+    ListItemData* pRecord = new (pBlock) ListItemData{nullptr, u"", {}, 0, 0};
+    WCHAR* pszCopy = InlineName(pRecord);
+    std::memcpy(pszCopy, pszName, (n + 1) * sizeof(WCHAR));
+    pRecord->szName = pszCopy;
+    ++g_nLiveRecords;
     return pRecord;
 }
 
@@ -24,9 +86,21 @@ void DeleteItemRecord(ListItemData* pRecord)
 {
     if (pRecord) {
         --g_nLiveRecords;
-        delete pRecord;
+        // A renamed record has a name of its own apart.
+        if (pRecord->szName != InlineName(pRecord))
+            delete[] pRecord->szName;
+        pRecord->~ListItemData();
+        ::operator delete(pRecord);
     }
 }
+
+// The date text of the local minute converted last.
+constexpr std::uint64_t kTicksPerMinute = 600000000;  // of 100 ns
+struct {
+    bool bValid = false;
+    std::uint64_t nMinute = 0;
+    WCHAR szText[32];
+} g_lastDate;
 
 // The last "." of a name, or null.
 LPCWSTR FindLastDot(LPCWSTR pszName)
@@ -40,6 +114,19 @@ LPCWSTR FindLastDot(LPCWSTR pszName)
 }
 
 }  // namespace
+
+BOOL SetRecordName(ListItemData* pRecord, LPCWSTR pszName)
+{
+    if (!pRecord || !pszName)
+        return FALSE;
+    WCHAR* pszCopy = CopyName(pszName);
+    if (!pszCopy)
+        return FALSE;
+    if (pRecord->szName != InlineName(pRecord))
+        delete[] pRecord->szName;
+    pRecord->szName = pszCopy;
+    return TRUE;
+}
 
 int CFolderView::GetLiveRecordCount()
 {
@@ -114,12 +201,10 @@ void CFolderView::AddItem(int index, const WIN32_FIND_DATAW* pFindData)
     list.SetItemText(index, 2, row.szType);
     list.SetItemText(index, 3, row.szDate);
 
-    // The names and the type are no longer than their buffers, so the copies fit.
-    ListItemData* pRecord = NewItemRecord();
+    ListItemData* pRecord = NewItemRecord(pFindData->cFileName);
     if (!pRecord)
         return;
-    CopyText(pRecord->szName, pFindData->cFileName);
-    CopyText(pRecord->szType, row.szType);
+    pRecord->szType = InternTypeText(row.szType);
     pRecord->ftTime = pFindData->ftLastWriteTime;
     pRecord->dwAttributes = pFindData->dwFileAttributes;
     pRecord->dwSize = pFindData->nFileSizeLow;
@@ -138,12 +223,14 @@ int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData
     const bool bFolder = (pFindData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 
     // An entry whose path does not fit gets no shell lookup: icon 0 and no type, as for a
-    // failed one.
+    // failed one. The find record already tells a folder from a file, so the shell takes
+    // that from its attributes and does not look the entry up a second time.
     CFileOps ops;
     WCHAR szPath[MAX_PATH];
     SHFILEINFOW info{};
     if (ops.BuildPath(szPath, pszFolder, pFindData->cFileName))
-        SHGetFileInfo(szPath, 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_TYPENAME);
+        SHGetFileInfo(szPath, pFindData->dwFileAttributes, &info, sizeof info,
+                      SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
     pRowText->nIcon = info.iIcon;
     CopyText(pRowText->szType, info.szTypeName);
 
@@ -165,14 +252,24 @@ int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData
                        static_cast<long long>((static_cast<std::uint64_t>(dwSize) + 1023) / 1024));
     }
 
-    // A time the calendar cannot show (beyond the device's range) gets no date text.
+    // A time the calendar cannot show (beyond the device's range) gets no date text. The
+    // text shows whole minutes of local time, and the entries of a folder are often written
+    // within one minute: the last minute's text is used again for the same local minute.
     pRowText->szDate[0] = 0;
     FILETIME ftLocal;
     SYSTEMTIME st;
-    if (FileTimeToLocalFileTime(&pFindData->ftLastWriteTime, &ftLocal) && FileTimeToSystemTime(&ftLocal, &st)) {
-        FormatText(pRowText->szDate, u"%d/%d/%d %d:%02d%s", static_cast<int>(st.wMonth),
-                   static_cast<int>(st.wDay), st.wYear % 100, st.wHour % 12, static_cast<int>(st.wMinute),
-                   st.wHour < 12 ? u"a" : u"p");
+    if (FileTimeToLocalFileTime(&pFindData->ftLastWriteTime, &ftLocal)) {
+        const std::uint64_t nMinute =
+            ((static_cast<std::uint64_t>(ftLocal.dwHighDateTime) << 32) | ftLocal.dwLowDateTime) / kTicksPerMinute;
+        if (g_lastDate.bValid && g_lastDate.nMinute == nMinute) {
+            CopyText(pRowText->szDate, g_lastDate.szText);
+        } else if (FileTimeToSystemTime(&ftLocal, &st)) {
+            FormatText(pRowText->szDate, u"%d/%d/%d %d:%02d%s", static_cast<int>(st.wMonth),
+                       static_cast<int>(st.wDay), st.wYear % 100, st.wHour % 12, static_cast<int>(st.wMinute),
+                       st.wHour < 12 ? u"a" : u"p");
+            g_lastDate.bValid = CopyText(g_lastDate.szText, pRowText->szDate);
+            g_lastDate.nMinute = nMinute;
+        }
     }
     return 0;
 }

@@ -10,14 +10,21 @@
 class CBrowserView;
 class CFileList;
 
-// The record attached to every row as its item data. The view owns it.
+// The record attached to every row as its item data. The view owns it. A folder of many
+// thousand entries holds as many records, so the texts are not kept inline: the name is
+// an exactly sized copy that the record owns, and the type points at the one shared copy
+// of that type text, which lives as long as the program (a folder has few distinct types).
 struct ListItemData {
-    WCHAR szName[MAX_PATH];  // the whole file name, also when the label hides the extension
-    WCHAR szType[MAX_PATH];  // the shell's type name, as in the "Type" column
-    FILETIME ftTime;         // last-write time, UTC
+    LPCWSTR szName;       // the whole file name, also when the label hides the extension
+    LPCWSTR szType;       // the shell's type name, as in the "Type" column
+    FILETIME ftTime;      // last-write time, UTC
     DWORD dwAttributes;
-    DWORD dwSize;            // low 32 bits of the size
+    DWORD dwSize;         // low 32 bits of the size
 };
+
+// Gives a record of the view's own a new whole name (a rename), at most MAX_PATH - 1 code
+// units. FALSE, with the record unchanged, for a name that does not fit or no memory.
+BOOL SetRecordName(ListItemData* pRecord, LPCWSTR pszName);
 
 // The texts of one row.
 struct RowText {

@@ -7,7 +7,7 @@
 
 extern const MenuResource g_menus[1];
 extern const AcceleratorResource g_accelerators[1];
-extern const StringEntry g_strings[17];
+extern const StringEntry g_strings[20];
 extern const DialogTemplate g_dialogs[2];
 extern const BitmapResource g_bitmaps[2];
 extern const IconResource g_icons[1];

@@ -5,7 +5,7 @@
 
 #include <iterator>
 
-constexpr StringEntry g_strings[17] = {
+constexpr StringEntry g_strings[20] = {
     {IDR_MAINFRAME, u"Folvane\n\nFolvane\n\n\nFolvane.Document\nFolvane Document"},
     {AFX_IDS_IDLEMESSAGE, u"For Help, press F1"},
     {AFX_IDS_HELPMODEMESSAGE, u"Select an object on which to get Help"},
@@ -23,6 +23,11 @@ constexpr StringEntry g_strings[17] = {
     {ID_HELP, u"Display help for current task or command\nHelp"},
     {AFX_IDS_SCCLOSE, u"Close the active window\nClose"},
     {AFX_IDS_SCTASKLIST, u"Switch to the list of running tasks\nTask List"},
+    // Three buttons of the command bar have no prompt of their own in the frame's table;
+    // these give them a tool tip and a name that a screen reader can say.
+    {ID_GO_UP, u"Go to the folder that holds this one\nUp"},
+    {ID_FILE_DELETE, u"Delete the selection for good\nDelete"},
+    {ID_FILE_PROPERTIES, u"Show the properties of the selection\nProperties"},
 };
 
 // The bound is the header's: a missing entry would otherwise be a silent empty one.

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr UINT kRowStateBits = LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED;
+// Code units kept free behind a new row's label for the texts of its sub-items.
+constexpr std::size_t kSubItemRoom = 48;
 constexpr int LVSCW_AUTOSIZE = -1;
 constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 
@@ -590,8 +592,12 @@ int ListWidget::Insert(const LVITEMW& item)
         return -1;
     const int row = std::clamp(item.iItem, 0, Count());
     ListRow r;
+    // Room for the label and the sub-items that usually follow it at once, so that filling
+    // a row's columns one by one costs one allocation, not one per column.
+    const std::size_t cchLabel = (item.mask & LVIF_TEXT) && item.pszText ? static_cast<std::size_t>(lstrlenW(item.pszText)) : 0;
+    r.texts.reserve(cchLabel + 1 + kSubItemRoom);
     if ((item.mask & LVIF_TEXT) && item.pszText)
-        r.SetText(0, item.pszText, static_cast<std::size_t>(lstrlenW(item.pszText)));
+        r.SetText(0, item.pszText, cchLabel);
     if (item.mask & LVIF_IMAGE)
         r.iImage = item.iImage;
     if (item.mask & LVIF_PARAM)
@@ -780,15 +786,29 @@ bool ListWidget::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)
         m_bSyncing = true;
         m_pModel->beginResetModel();
     }
-    std::vector<ListRow> sorted;
-    sorted.reserve(rows.size());
     int newFocus = -1;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (order[i].second == m_nFocus)
             newFocus = static_cast<int>(i);
-        sorted.push_back(std::move(rows[static_cast<std::size_t>(order[i].second)]));
     }
-    rows.swap(sorted);
+    // In place, cycle by cycle, so that a large list needs no second vector of rows: row i
+    // takes the row that was at order[i].second, and a done place points at itself.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (static_cast<std::size_t>(order[i].second) == i)
+            continue;
+        ListRow held = std::move(rows[i]);
+        std::size_t j = i;
+        while (true) {
+            const std::size_t from = static_cast<std::size_t>(order[j].second);
+            order[j].second = static_cast<int>(j);
+            if (from == i) {
+                rows[j] = std::move(held);
+                break;
+            }
+            rows[j] = std::move(rows[from]);
+            j = from;
+        }
+    }
     m_nFocus = newFocus;
     m_nPressRow = m_nClickEditRow = -1;
     if (bSignals) {

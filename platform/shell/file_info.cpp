@@ -4,7 +4,9 @@
 #include <QMimeDatabase>
 #include <QMimeType>
 
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/shell/shell.h"
@@ -32,8 +34,16 @@ std::u16string ToWide(const QString& s)
     return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size()));
 }
 
-// The lower-cased part after the last "." of the path's last component; empty for none.
-std::u16string ExtensionKey(LPCWSTR pszPath)
+// The types met so far, by lower-cased extension. A listing asks once per entry, so a hit
+// costs one hash and no allocation: the key is looked up as a view of a stack buffer.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::u16string_view key) const { return std::hash<std::u16string_view>{}(key); }
+};
+using TypeCache = std::unordered_map<std::u16string, TypeInfo, KeyHash, std::equal_to<>>;
+
+// The part after the last "." of the path's last component, or null for none.
+LPCWSTR ExtensionOf(LPCWSTR pszPath)
 {
     LPCWSTR dot = nullptr;
     for (LPCWSTR p = pszPath; *p; ++p) {
@@ -42,18 +52,11 @@ std::u16string ExtensionKey(LPCWSTR pszPath)
         else if (*p == u'.')
             dot = p;
     }
-    if (!dot)
-        return {};
-    return ToWide(FromWide(std::u16string(dot + 1)).toLower());
+    return dot ? dot + 1 : nullptr;
 }
 
-const TypeInfo& FileType(const std::u16string& ext)
+TypeInfo LookUpType(const std::u16string& ext)
 {
-    static std::unordered_map<std::u16string, TypeInfo> cache;
-    auto found = cache.find(ext);
-    if (found != cache.end())
-        return found->second;
-
     ++g_nTypeLookups;
     static QMimeDatabase db;
     // By name only: the file's content is never read.
@@ -68,7 +71,36 @@ const TypeInfo& FileType(const std::u16string& ext)
     else
         typeName = QStringLiteral("File");
     int iIcon = mime.isValid() ? shell::IconIndexForTheme(mime.iconName(), mime.genericIconName()) : shell::kFileIcon;
-    return cache.emplace(ext, TypeInfo{ToWide(typeName), iIcon}).first->second;
+    return TypeInfo{ToWide(typeName), iIcon};
+}
+
+const TypeInfo& FileType(LPCWSTR pszPath)
+{
+    static TypeCache cache;
+    LPCWSTR ext = ExtensionOf(pszPath);
+    std::size_t n = 0;
+    bool bAscii = true;
+    for (; ext && ext[n]; ++n)
+        bAscii = bAscii && ext[n] < 0x80;
+
+    // ASCII (nearly every extension) is lower-cased here; the rest goes through Qt.
+    char16_t key[64];
+    std::u16string other;
+    std::u16string_view view;
+    if (bAscii && n <= std::size(key)) {
+        for (std::size_t i = 0; i < n; ++i)
+            key[i] = ext[i] >= u'A' && ext[i] <= u'Z' ? static_cast<char16_t>(ext[i] + (u'a' - u'A')) : ext[i];
+        view = std::u16string_view(key, n);
+    } else {
+        other = ToWide(FromWide(std::u16string(ext, n)).toLower());
+        view = other;
+    }
+    auto found = cache.find(view);
+    if (found != cache.end())
+        return found->second;
+    std::u16string stored(view);
+    TypeInfo info = LookUpType(stored);
+    return cache.emplace(std::move(stored), std::move(info)).first->second;
 }
 
 // Copies as much of text as fits, terminated, without splitting a surrogate pair.
@@ -104,7 +136,7 @@ int shell::TypeLookupCount()
     return g_nTypeLookups;
 }
 
-DWORD_PTR SHGetFileInfo(LPCWSTR pszPath, DWORD /*dwFileAttributes*/, SHFILEINFOW* psfi, UINT cbFileInfo,
+DWORD_PTR SHGetFileInfo(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEINFOW* psfi, UINT cbFileInfo,
                         UINT uFlags)
 {
     const bool bWantsList = (uFlags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;
@@ -123,12 +155,18 @@ DWORD_PTR SHGetFileInfo(LPCWSTR pszPath, DWORD /*dwFileAttributes*/, SHFILEINFOW
         return 0;
     }
 
-    const device::EntryKind kind = device::KindOf(pszPath);
-    if (kind == device::EntryKind::Missing)
-        return 0;
+    bool bFolder;
+    if (uFlags & SHGFI_USEFILEATTRIBUTES) {
+        // The caller knows the entry already: the file system is not asked.
+        bFolder = (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    } else {
+        const device::EntryKind kind = device::KindOf(pszPath);
+        if (kind == device::EntryKind::Missing)
+            return 0;
+        bFolder = kind == device::EntryKind::Folder;
+    }
     static const std::u16string kFolderType = u"Folder";
-    const bool bFolder = kind == device::EntryKind::Folder;
-    const TypeInfo* pFile = bFolder ? nullptr : &FileType(ExtensionKey(pszPath));
+    const TypeInfo* pFile = bFolder ? nullptr : &FileType(pszPath);
 
     if (uFlags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) {
         psfi->iIcon = bFolder ? shell::kFolderIcon : pFile->iIcon;

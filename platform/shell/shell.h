@@ -14,6 +14,7 @@ struct SHFILEINFOW {
 
 constexpr UINT SHGFI_LARGEICON = 0x0000;
 constexpr UINT SHGFI_SMALLICON = 0x0001;
+constexpr UINT SHGFI_USEFILEATTRIBUTES = 0x0010;
 constexpr UINT SHGFI_ICON = 0x0100;
 constexpr UINT SHGFI_DISPLAYNAME = 0x0200;
 constexpr UINT SHGFI_TYPENAME = 0x0400;
@@ -23,7 +24,9 @@ constexpr UINT SHGFI_SYSICONINDEX = 0x4000;
 // SHGFI_SMALLICON, else large) and psfi->iIcon the entry's index in both lists; pszPath may
 // then be null. With SHGFI_TYPENAME, szTypeName is the entry's type name: "Folder" for
 // every folder, otherwise the desktop's name for the type matched by the file's name.
-// Returns 0 on failure.
+// With SHGFI_USEFILEATTRIBUTES the entry is not looked up at all: it is a folder when
+// dwFileAttributes has FILE_ATTRIBUTE_DIRECTORY (a link to a folder carries it too), else a
+// file typed by its name. Returns 0 on failure.
 DWORD_PTR SHGetFileInfo(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEINFOW* psfi, UINT cbFileInfo, UINT uFlags);
 
 struct SHELLEXECUTEINFOW {

@@ -195,7 +195,9 @@ TEST_F(ListingTest, DateTextsInLocalTime)
         {"UTC0", FileTimeUtc(1998, 3, 7, 11, 59), u"3/7/98 11:59a"},
         {"UTC0", FileTimeUtc(2005, 11, 23, 9, 7), u"11/23/5 9:07a"},
         {"UTC0", FileTimeUtc(2000, 1, 1, 23, 0), u"1/1/0 11:00p"},
-        // Five hours west: the evening before.
+        // Five hours west: the evening before. The same instant is shown in each zone
+        // by that zone's clock, one right after the other.
+        {"UTC0", FileTimeUtc(1998, 3, 7, 3, 0), u"3/7/98 3:00a"},
         {"EST5", FileTimeUtc(1998, 3, 7, 3, 0), u"3/6/98 10:00p"},
         // Beyond what the calendar can show: no text rather than a wrong one.
         {"UTC0", MakeFileTime(0x8000000000000000ull), u""},
@@ -272,6 +274,60 @@ TEST_F(RowsTest, RowsCarryTheirTextsAndWholeNames)
     EXPECT_EQ(pLetter->dwAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_NE(List()->GetItemRecord(0)->dwAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_EQ(List()->GetItemRecord(5), nullptr);
+}
+
+TEST_F(RowsTest, RecordsOwnTheirNamesAndShareTheirTypes)
+{
+    List()->m_dlgOptions.m_nHidden = 0;
+    List()->FillList(u"\\f");
+    ListItemData* pLetter = List()->GetItemRecord(3);
+    ASSERT_NE(pLetter, nullptr);
+    ASSERT_EQ(std::u16string(pLetter->szName), u"Letter.txt");
+
+    // A rename writes a new whole name of any length that fits a path; a longer one is
+    // refused and the record keeps its name.
+    EXPECT_TRUE(SetRecordName(pLetter, u"A much longer name than before.txt"));
+    EXPECT_EQ(std::u16string(pLetter->szName), u"A much longer name than before.txt");
+    const std::u16string longest(MAX_PATH - 1, u'n');
+    EXPECT_TRUE(SetRecordName(pLetter, longest.c_str()));
+    EXPECT_EQ(std::u16string(pLetter->szName), longest);
+    EXPECT_FALSE(SetRecordName(pLetter, (longest + u"n").c_str()));
+    EXPECT_EQ(std::u16string(pLetter->szName), longest);
+    EXPECT_TRUE(SetRecordName(pLetter, u"L.txt"));
+    EXPECT_EQ(std::u16string(pLetter->szName), u"L.txt");
+
+    // The type text outlives the listing that met it: the next one points at the same copy.
+    const LPCWSTR pszType = pLetter->szType;
+    List()->FillList();
+    EXPECT_EQ(std::u16string(List()->GetItemRecord(3)->szName), u"Letter.txt");
+    EXPECT_EQ(List()->GetItemRecord(3)->szType, pszType);
+    EXPECT_EQ(CFolderView::GetLiveRecordCount(), 5);
+}
+
+class LinkRowsTest : public AppFixture {
+protected:
+    void BuildDevice(TempDevice& d) override
+    {
+        d.Folder("l")
+            .Folder("l/Docs")
+            .File("l/a.txt")
+            .Link("l/ToDocs", "Docs")
+            .Link("l/ToFile.txt", "a.txt")
+            .Link("l/Dangling", "missing");
+    }
+};
+
+TEST_F(LinkRowsTest, LinksListAsWhatTheyLeadTo)
+{
+    List()->FillList(u"\\l");
+    // Folders first, by name: a link to a folder is a folder, the others are files.
+    EXPECT_EQ(RecordNames(List()), (Names{u"Docs", u"ToDocs", u"a.txt", u"Dangling", u"ToFile.txt"}));
+    const Names types = ColumnTexts(List(), 2);
+    EXPECT_EQ(types[0], u"Folder");
+    EXPECT_EQ(types[1], u"Folder");
+    EXPECT_NE(types[3], u"Folder");
+    EXPECT_EQ(types[4], types[2]) << "a link to a file is typed by its own name";
+    EXPECT_EQ(ColumnTexts(List(), 1)[1], u"") << "a linked folder has no size";
 }
 
 }  // namespace

@@ -14,12 +14,12 @@ namespace {
 
 using Names = std::vector<std::u16string>;
 
-ListItemData Record(const std::u16string& name, DWORD dwAttributes, DWORD dwSize, const std::u16string& type,
-                    unsigned long long time)
+// The texts are literals, which outlive the records.
+ListItemData Record(LPCWSTR name, DWORD dwAttributes, DWORD dwSize, LPCWSTR type, unsigned long long time)
 {
     ListItemData record{};
-    CopyText(record.szName, name.c_str());
-    CopyText(record.szType, type.c_str());
+    record.szName = name;
+    record.szType = type;
     record.ftTime = MakeFileTime(time);
     record.dwAttributes = dwAttributes;
     record.dwSize = dwSize;

@@ -99,6 +99,43 @@ TEST_F(ShellTest, OneLookupPerDistinctExtension)
     EXPECT_EQ(shell::TypeLookupCount(), before + 2);
 }
 
+TEST_F(ShellTest, GivenAttributesTakeThePlaceOfTheLookup)
+{
+    const DWORD kDir = FILE_ATTRIBUTE_DIRECTORY;
+    const struct {
+        LPCWSTR path;
+        DWORD dwAttributes;
+        bool bFolder;
+    } cases[] = {
+        {u"\\Docs", kDir, true},
+        {u"\\DocsLink", kDir | FILE_ATTRIBUTE_REPARSE_POINT, true},
+        {u"\\Docs", 0, false},  // the attributes say file: no look at the disk
+        {u"\\gone\\Folder.d", kDir | FILE_ATTRIBUTE_READONLY, true},
+        {u"\\gone\\Letter.txt", FILE_ATTRIBUTE_ARCHIVE, false},
+    };
+    const std::u16string textType = Info(u"\\Letter.txt").szTypeName;
+    for (const auto& c : cases) {
+        SHFILEINFOW sfi{};
+        const DWORD_PTR result = SHGetFileInfo(c.path, c.dwAttributes, &sfi, sizeof(sfi),
+                                               SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
+        const std::string label = QString::fromUtf16(c.path).toStdString();
+        EXPECT_NE(result, 0u) << label;
+        EXPECT_EQ(std::u16string(sfi.szTypeName) == u"Folder", c.bFolder) << label;
+        EXPECT_EQ(sfi.iIcon == shell::kFolderIcon, c.bFolder) << label;
+    }
+    SHFILEINFOW missing{};
+    SHGetFileInfo(u"\\gone\\Letter.txt", 0, &missing, sizeof(missing), SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
+    EXPECT_EQ(std::u16string(missing.szTypeName), textType) << "a file is typed by its name alone";
+
+    // An extension beyond ASCII is one type in any case too.
+    const int before = shell::TypeLookupCount();
+    SHFILEINFOW upper{}, lower{};
+    SHGetFileInfo(u"\\x.\u00C4q9", 0, &upper, sizeof(upper), SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
+    SHGetFileInfo(u"\\y.\u00E4Q9", 0, &lower, sizeof(lower), SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES);
+    EXPECT_EQ(shell::TypeLookupCount(), before + 1);
+    EXPECT_EQ(std::u16string(upper.szTypeName), std::u16string(lower.szTypeName));
+}
+
 TEST_F(ShellTest, EveryIconIndexIsValidInBothLists)
 {
     SHFILEINFOW sfi{};

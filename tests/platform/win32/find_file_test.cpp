@@ -102,4 +102,22 @@ TEST(FindFile, LinksAreEntriesOfTheirOwnAndALinkedFolderCanBeSearched)
     EXPECT_EQ(Search(u"\\tofolder\\*.*").count(u"inside.txt"), 1u);
 }
 
+TEST(FindFile, FolderOnlySearchYieldsFoldersAndLinksToFolders)
+{
+    TempDevice dev;
+    dev.Folder("d").File("f.txt").Folder("real").Link("tofolder", "real").Link("tofile", "f.txt")
+        .Link("dangling", "nowhere");
+    std::map<std::u16string, DWORD> found;
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileExW(u"\\*.*", FindExInfoStandard, &data, FindExSearchLimitToDirectories, nullptr, 0);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do {
+        found.emplace(data.cFileName, data.dwFileAttributes);
+    } while (FindNextFileW(h, &data));
+    FindClose(h);
+    EXPECT_EQ(found.size(), 3u);
+    EXPECT_TRUE(found.count(u"d") && found.count(u"real") && found.count(u"tofolder"));
+    EXPECT_EQ(found[u"tofolder"], FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 }  // namespace
