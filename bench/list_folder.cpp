@@ -18,13 +18,7 @@
 // up to the end of the listing, and the growth of the listing alone: the high-water mark
 // is reset to the resident set just before FillList, and the peak after it less that
 // resident set is what the listing added.
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QAbstractItemView>
@@ -35,7 +29,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +36,7 @@
 #include <vector>
 
 #include "app/BrowserApp.h"
+#include "bench/harness/harness.h"
 #include "app/MainFrame.h"
 #include "list/FolderView.h"
 #include "platform/win32/device.h"
@@ -51,14 +45,8 @@ namespace {
 
 constexpr const char kChildMode[] = "--list-child";
 constexpr const char kFolderName[] = "entries";
-constexpr const char* kExtensions[] = {".txt", ".c", ".h", ".png", ".jpg", ".pdf", ".html", ".zip"};
 
-double Now()
-{
-    struct timespec ts;
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+using bench::Now;
 
 // ---- The child that lists the folder in the real list pane --------------------------------
 
@@ -153,292 +141,33 @@ int RunListChild(int argc, char** argv)
     ::_exit(0);
 }
 
-// ---- Options ------------------------------------------------------------------------------
+// ---- The child's report ---------------------------------------------------------------------
 
-struct Options {
-    unsigned long long entries = 100000;
-    unsigned long long runs = 11;
-    std::string dir = "/var/tmp";
-};
-
-bool ParseCount(const char* text, unsigned long long min, unsigned long long& out)
-{
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long value = std::strtoull(text, &end, 10);
-    if (errno != 0 || end == text || *end != 0 || text[0] == '-' || value < min)
-        return false;
-    out = value;
-    return true;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        bool ok = false;
-        if (arg == "--entries" && value)
-            ok = ParseCount(value, 1, options.entries);
-        else if (arg == "--runs" && value)
-            ok = ParseCount(value, 1, options.runs);
-        else if (arg == "--dir" && value)
-            ok = (options.dir = value, !options.dir.empty());
-        if (!ok) {
-            std::fprintf(stderr, "usage: list_folder [--entries N] [--runs K] [--dir HOSTDIR]\n");
-            return false;
-        }
-        ++i;
-    }
-    return true;
-}
-
-// ---- The folder ---------------------------------------------------------------------------
-
-struct Layout {
-    unsigned long long files;
-    unsigned long long folders;
-    int width;  // digits in a name
-};
-
-std::string FileName(unsigned long long index, int width)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "f%0*llu%s", width, index,
-                  kExtensions[index % (sizeof kExtensions / sizeof kExtensions[0])]);
-    return name;
-}
-
-std::string FolderName(unsigned long long index, int width)
-{
-    char name[64];
-    std::snprintf(name, sizeof name, "d%0*llu", width, index);
-    return name;
-}
-
-unsigned char EntryType(int dirFd, const struct dirent* entry)
-{
-    if (entry->d_type != DT_UNKNOWN)
-        return entry->d_type;
-    struct stat st;
-    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return DT_UNKNOWN;
-    return S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-}
-
-bool MakeDir(const std::string& path)
-{
-    if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST)
-        return true;
-    std::fprintf(stderr, "list_folder: cannot make %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
-}
-
-// Counts what the folder holds now: files and folders of the layout's names, and the rest.
-void CountEntries(int dirFd, const Layout& layout, unsigned long long& files,
-                  unsigned long long& folders, unsigned long long& others)
-{
-    files = folders = others = 0;
-    DIR* dir = ::fdopendir(::dup(dirFd));
-    if (!dir)
-        return;
-    const std::size_t width = static_cast<std::size_t>(layout.width);
-    while (struct dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        const std::size_t len = std::strlen(name);
-        const unsigned char type = EntryType(dirFd, entry);
-        const bool file = name[0] == 'f' && len > 1 + width && type == DT_REG;
-        const bool folder = name[0] == 'd' && len == 1 + width && type == DT_DIR;
-        (file ? files : folder ? folders : others)++;
-    }
-    ::closedir(dir);
-}
-
-bool EmptyFolder(int dirFd, const std::string& path)
-{
-    DIR* dir = ::fdopendir(::dup(dirFd));
-    if (!dir)
-        return false;
-    bool ok = true;
-    while (struct dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        // Only this benchmark writes here, and its subfolders stay empty.
-        if (::unlinkat(dirFd, name, EntryType(dirFd, entry) == DT_DIR ? AT_REMOVEDIR : 0) != 0) {
-            std::fprintf(stderr, "list_folder: cannot clear %s/%s: %s\n", path.c_str(), name,
-                         std::strerror(errno));
-            ok = false;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return ok;
-}
-
-// Makes (or finds already made) the device root and its folder; returns the root's host
-// path, or empty.
-std::string PrepareRoot(const Options& options, const Layout& layout)
-{
-    const std::string base = options.dir + "/folvane-bench";
-    const std::string root = base + "/list-" + std::to_string(options.entries);
-    const std::string path = root + "/" + kFolderName;
-    if (!MakeDir(base) || !MakeDir(root) || !MakeDir(path))
-        return {};
-    const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        std::fprintf(stderr, "list_folder: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-        return {};
-    }
-    unsigned long long files, folders, others;
-    CountEntries(dirFd, layout, files, folders, others);
-    bool ok = true;
-    if (files != layout.files || folders != layout.folders || others != 0) {
-        std::fprintf(stderr, "list_folder: making %llu files and %llu folders in %s\n", layout.files,
-                     layout.folders, path.c_str());
-        ok = EmptyFolder(dirFd, path);
-        for (unsigned long long i = 0; ok && i < layout.files; ++i) {
-            const std::string name = FileName(i, layout.width);
-            const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            ok = fd >= 0 && ::close(fd) == 0;
-        }
-        for (unsigned long long i = 0; ok && i < layout.folders; ++i)
-            ok = ::mkdirat(dirFd, FolderName(i, layout.width).c_str(), 0755) == 0;
-        if (!ok)
-            std::fprintf(stderr, "list_folder: cannot fill %s: %s\n", path.c_str(), std::strerror(errno));
-        ::syncfs(dirFd);
-    }
-    ::close(dirFd);
-    return ok ? root : std::string{};
-}
-
-const char* FileSystemName(const std::string& path)
-{
-    struct statfs fs;
-    if (::statfs(path.c_str(), &fs) != 0)
-        return "unknown file system";
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53: return "ext4";
-    case 0x58465342: return "xfs";
-    case 0x9123683E: return "btrfs";
-    case 0x01021994: return "tmpfs, in memory";
-    case 0x794C7630: return "overlayfs";
-    case 0x2FC12FC1: return "zfs";
-    case 0x6969: return "nfs";
-    default: return "other file system";
-    }
-}
-
-// ---- Timing -------------------------------------------------------------------------------
-
-struct Sample {
-    double ms = 0;       // ours: the refill inside the child; ls: the whole process
-    double wallMs = 0;   // the whole process, fork to reaping
-    long peakKb = 0;     // ours: the program's own peak; ls: maxrss, with the launcher's share
-    long baseKb = 0;     // ours: the resident set of the started frame before the fill
-    long listingPeakKb = 0;  // ours: the peak during the fill alone, 0 if unknown
-};
-
-// Runs args[0] (searched in PATH) with the environment given on top of ours. Its stdout
-// goes to `output` when asked for, else to /dev/null. False if it could not start or did
-// not exit 0.
-bool TimeProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                 Sample& sample, std::string* output)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    int pipeFds[2] = {-1, -1};
-    if (output && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "list_folder: pipe: %s\n", std::strerror(errno));
-        return false;
-    }
-    const double start = Now();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        std::fprintf(stderr, "list_folder: fork: %s\n", std::strerror(errno));
-        return false;
-    }
-    if (pid == 0) {
-        for (const std::string& assignment : env)
-            ::putenv(const_cast<char*>(assignment.c_str()));
-        const int out = output ? pipeFds[1] : ::open("/dev/null", O_WRONLY);
-        if (out >= 0)
-            ::dup2(out, STDOUT_FILENO);
-        ::execvp(argv[0], argv.data());
-        std::fprintf(stderr, "list_folder: cannot start %s: %s\n", argv[0], std::strerror(errno));
-        ::_exit(127);
-    }
-    if (output) {
-        ::close(pipeFds[1]);
-        output->clear();
-        char buffer[256];
-        ssize_t n;
-        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
-            if (n > 0)
-                output->append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(pipeFds[0]);
-    }
-    int status = 0;
-    struct rusage usage {};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    sample.wallMs = Now() - start;
-    sample.ms = sample.wallMs;
-    sample.peakKb = usage.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "list_folder: %s did not finish cleanly (status %d)\n", argv[0], status);
-        return false;
-    }
-    return true;
-}
-
-// Our side: the child's own figures replace the outside ones.
-bool TimeOurs(const std::vector<std::string>& args, const std::vector<std::string>& env, Sample& sample)
-{
-    std::string output;
-    if (!TimeProcess(args, env, sample, &output))
-        return false;
+struct Report {
     double ms = 0;
     long peakKb = 0;
     int rows = 0;
     long baseKb = 0;
     long listingPeakKb = 0;
-    if (std::sscanf(output.c_str(), "%lf %ld %d %ld %ld", &ms, &peakKb, &rows, &baseKb, &listingPeakKb) != 5) {
+};
+
+bool ParseReport(const std::string& output, Report& report)
+{
+    return std::sscanf(output.c_str(), "%lf %ld %d %ld %ld", &report.ms, &report.peakKb, &report.rows,
+                       &report.baseKb, &report.listingPeakKb) == 5;
+}
+
+// Our side: the child's own figures replace the outside ones.
+bool ReadOurs(bench::Sample& sample)
+{
+    Report report;
+    if (!ParseReport(sample.output, report)) {
         std::fprintf(stderr, "list_folder: the child reported nothing readable\n");
         return false;
     }
-    sample.ms = ms;
-    sample.peakKb = peakKb;
-    sample.baseKb = baseKb;
-    sample.listingPeakKb = listingPeakKb;
+    sample.ms = report.ms;
+    sample.peakKb = report.peakKb;
     return true;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-void PrintRow(const char* label, const std::vector<Sample>& samples)
-{
-    std::vector<double> ms, wall;
-    long peakKb = 0;
-    for (const Sample& s : samples) {
-        ms.push_back(s.ms);
-        wall.push_back(s.wallMs);
-        peakKb = std::max(peakKb, s.peakKb);
-    }
-    std::printf("  %-30s %10.2f %10.2f %10.2f %12.2f %10.1f\n", label, Median(ms),
-                *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
-                Median(wall), static_cast<double>(peakKb) / 1024.0);
 }
 
 Memory ReadMemory()
@@ -469,41 +198,34 @@ bool ResetPeak()
     return ok;
 }
 
-std::string SelfPath()
-{
-    char path[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return {};
-    path[n] = 0;
-    return path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], kChildMode) == 0)
+    if (bench::ChildMode(argc, argv, kChildMode, 2))
         return RunListChild(argc, argv);
 
-    Options options;
-    if (!ParseOptions(argc, argv, options))
+    bench::SetProgramName("list_folder");
+    unsigned long long entries = 100000;
+    unsigned long long runs = 11;
+    std::string dir = "/var/tmp";
+    bench::Options options("[--entries N] [--runs K] [--dir HOSTDIR]");
+    options.Count("--entries", entries, 1).Count("--runs", runs, 1).Text("--dir", dir);
+    if (!options.Parse(argc, argv))
         return 2;
 
-    Layout layout{options.entries, options.entries / 100, 6};
-    while (layout.width < 19) {
-        unsigned long long limit = 1;
-        for (int i = 0; i < layout.width; ++i)
-            limit *= 10;
-        if (options.entries <= limit)
-            break;
-        ++layout.width;
-    }
-    const std::string root = PrepareRoot(options, layout);
-    const std::string self = SelfPath();
-    if (root.empty() || self.empty())
-        return 1;
+    // Eight extensions, so that the type lookups are those of a real folder.
+    const bench::FlatFolder layout{.files = entries,
+                                   .folders = entries / 100,
+                                   .extensions = {".txt", ".c", ".h", ".png", ".jpg", ".pdf", ".html", ".zip"}};
+    const std::string base = bench::MakeBenchFolder(dir);
+    const std::string root = base + "/list-" + std::to_string(entries);
     const std::string folder = root + "/" + kFolderName;
+    if (base.empty() || !bench::MakeDir(root) || !bench::PrepareFlatFolder(folder, layout))
+        return 1;
+    const std::string self = bench::SelfPath();
+    if (self.empty())
+        return 1;
 
     // The children keep their settings in a profile of their own, never the user's.
     char profileTemplate[] = "/tmp/folvane-bench-profile-XXXXXX";
@@ -512,25 +234,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "list_folder: cannot make a profile folder: %s\n", std::strerror(errno));
         return 1;
     }
-    const std::vector<std::string> childEnv = {"QT_QPA_PLATFORM=offscreen",
-                                               std::string("XDG_CONFIG_HOME=") + profileDir};
     const std::string expected = std::to_string(layout.files + layout.folders);
-    const std::vector<std::string> ours = {self, kChildMode, root, expected};
-    const std::vector<std::string> reference = {"ls", "-l", folder};
+    const bench::Side ours{{self, kChildMode, root, expected},
+                           {"QT_QPA_PLATFORM=offscreen", std::string("XDG_CONFIG_HOME=") + profileDir},
+                           ReadOurs};
+    const bench::Side reference{{"ls", "-l", folder}};
 
-    Sample warm;
-    bool ok = TimeOurs(ours, childEnv, warm) && TimeProcess(reference, {}, warm, nullptr);
-    std::vector<Sample> oursSamples(options.runs), referenceSamples(options.runs);
-    std::vector<double> ratios;
-    for (unsigned long long i = 0; ok && i < options.runs; ++i) {
-        // Alternate which side goes first, so that neither always follows the other.
-        if (i % 2 == 0)
-            ok = TimeOurs(ours, childEnv, oursSamples[i]) && TimeProcess(reference, {}, referenceSamples[i], nullptr);
-        else
-            ok = TimeProcess(reference, {}, referenceSamples[i], nullptr) && TimeOurs(ours, childEnv, oursSamples[i]);
-        if (ok)
-            ratios.push_back(oursSamples[i].ms / referenceSamples[i].ms);
-    }
+    bench::Pairs pairs;
+    const bool ok = bench::WarmUp(ours, reference) && bench::RunPairs(ours, reference, runs, pairs);
     const std::string removeProfile = std::string(profileDir) + "/Tenmoor/Folvane.conf";
     ::unlink(removeProfile.c_str());
     ::rmdir((std::string(profileDir) + "/Tenmoor").c_str());
@@ -539,33 +250,36 @@ int main(int argc, char** argv)
         return 1;
 
     std::printf("list_folder: %llu files and %llu folders in %s (%s)\n", layout.files, layout.folders,
-                folder.c_str(), FileSystemName(folder));
-    std::printf("%llu runs of each, interleaved, after one warm-up\n", options.runs);
+                folder.c_str(), bench::FileSystemName(folder));
+    std::printf("%llu runs of each, interleaved, after one warm-up\n", runs);
     std::printf("Folvane: FillList until sorted and painted, inside a started frame; ls: the whole process\n\n");
-    std::printf("  %-30s %10s %10s %10s %12s %10s\n", "", "median ms", "min ms", "max ms", "process ms",
-                "peak MiB");
-    PrintRow("Folvane (CFolderView::FillList)", oursSamples);
-    PrintRow("ls -l", referenceSamples);
-    std::printf("\n  Folvane / ls, median of the per-run ratios: %.2f (target <= 1.0)\n", Median(ratios));
-    auto largest = [&](long Sample::*field) {
+    const bench::Table table{.labelWidth = 30, .processColumn = true};
+    table.PrintHeader();
+    table.PrintRow("Folvane (CFolderView::FillList)", pairs.ours);
+    table.PrintRow("ls -l", pairs.reference);
+    std::printf("\n  Folvane / ls, median of the per-run ratios: %.2f (target <= 1.0)\n", bench::MedianRatio(pairs));
+    std::vector<Report> reports(pairs.ours.size());
+    for (std::size_t i = 0; i < reports.size(); ++i)
+        ParseReport(pairs.ours[i].output, reports[i]);
+    auto largest = [&](long Report::*field) {
         long kb = 0;
-        for (const Sample& sample : oursSamples)
-            kb = std::max(kb, sample.*field);
+        for (const Report& report : reports)
+            kb = std::max(kb, report.*field);
         return static_cast<double>(kb) / 1024.0;
     };
     bool bGrowthKnown = true;
     std::vector<double> growth;
-    for (const Sample& sample : oursSamples) {
-        bGrowthKnown = bGrowthKnown && sample.listingPeakKb > 0;
-        growth.push_back(static_cast<double>(sample.listingPeakKb - sample.baseKb) / 1024.0);
+    for (const Report& report : reports) {
+        bGrowthKnown = bGrowthKnown && report.listingPeakKb > 0;
+        growth.push_back(static_cast<double>(report.listingPeakKb - report.baseKb) / 1024.0);
     }
     std::printf("  Folvane peak memory: %.1f MiB (target <= 80), the program's own peak, Qt and the frame\n"
                 "  included, up to the end of the listing (VmHWM of the child; the largest run)\n",
-                largest(&Sample::peakKb));
-    std::printf("  the started frame held %.1f MiB just before the fill", largest(&Sample::baseKb));
+                largest(&Report::peakKb));
+    std::printf("  the started frame held %.1f MiB just before the fill", largest(&Report::baseKb));
     if (bGrowthKnown)
         std::printf("; the listing added at most %.1f MiB to it (median %.1f)\n",
-                    *std::max_element(growth.begin(), growth.end()), Median(growth));
+                    *std::max_element(growth.begin(), growth.end()), bench::Median(growth));
     else
         std::printf("; the growth is unknown (this kernel cannot reset the peak)\n");
     std::printf("  (ls's peak is its maxrss, which keeps this launcher's share from the fork)\n");

@@ -5,6 +5,8 @@
 #include "platform/afx/object.h"
 #include "platform/win32/win32.h"
 
+class CFileList;
+
 class CFileOps : public CObject {
     DECLARE_DYNAMIC(CFileOps)
 public:
@@ -24,6 +26,17 @@ public:
     WCHAR* StripName(WCHAR* pszPath) const;
     // The last component, pointing into pszPath.
     LPCWSTR GetNamePart(LPCWSTR pszPath) const;
+
+    // Changing the file system. The single-path operations return 0, or -1 after their own
+    // message; the list operations report each failing entry and go on.
+    int CreateFolder(LPCWSTR pszPath);
+    int CreateNewFolder(WCHAR* pszPath);
+    int RenameFile(LPCWSTR pszOldPath, LPCWSTR pszNewPath);
+    int MoveFiles(CFileList* pList, LPCWSTR pszFolder);
+    int CopyFiles(CFileList* pList, LPCWSTR pszFolder);
+    int CreateShortcuts(CFileList* pList, LPCWSTR pszFolder);
+    // -1 when the list is empty or the user answers No; 0 otherwise.
+    int DeleteFiles(CFileList* pList, BOOL bInteractive);
 
     WCHAR m_chSeparator;
 };

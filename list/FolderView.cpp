@@ -11,8 +11,13 @@ BEGIN_MESSAGE_MAP(CFolderView, CListView)
     ON_COMMAND(ID_VIEW_LARGE_ICONS, OnViewLargeIcons)
     ON_COMMAND(ID_VIEW_LIST, OnViewList)
     ON_COMMAND(ID_VIEW_DETAILS, OnViewDetails)
-    // Double-click, drag start, Delete, Copy, Paste, Select All, Invert Selection and Cut
-    // come here with the list commands, the clipboard and drag and drop.
+    ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClk)
+    // The drag start comes here with drag and drop.
+    ON_COMMAND(ID_FILE_DELETE, OnFileDelete)
+    // Copy and Paste come here with the clipboard.
+    ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
+    ON_COMMAND(ID_EDIT_INVERT_SELECTION, OnEditInvertSelection)
+    // Cut comes here with the clipboard.
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
     ON_COMMAND(ID_VIEW_AUTO_ARRANGE, OnViewAutoArrange)
     ON_COMMAND(ID_VIEW_SORT_DATE, OnViewSortDate)
@@ -20,8 +25,12 @@ BEGIN_MESSAGE_MAP(CFolderView, CListView)
     ON_COMMAND(ID_VIEW_SORT_SIZE, OnViewSortSize)
     ON_COMMAND(ID_VIEW_SORT_TYPE, OnViewSortType)
     ON_COMMAND(ID_VIEW_OPTIONS, OnViewOptions)
-    // The label edits, Rename, New Folder, Properties, Paste Shortcut and Open follow
-    // here, in that order, with the list commands.
+    ON_NOTIFY_REFLECT(LVN_ENDLABELEDITW, OnEndLabelEdit)
+    ON_COMMAND(ID_FILE_RENAME, OnFileRename)
+    ON_COMMAND(ID_FILE_NEW, OnFileNewFolder)
+    // Properties and Paste Shortcut come here with their own sources.
+    ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITW, OnBeginLabelEdit)
+    ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 END_MESSAGE_MAP()
 
 CFolderView::CFolderView()

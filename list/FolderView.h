@@ -1,6 +1,7 @@
 // CFolderView: the right-hand pane, a list view over the entries of one folder. Its
 // members are spread over one source per concern: FolderView.cpp (life and message map),
-// FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp and FolderOptions.cpp.
+// FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp, FolderOptions.cpp and
+// FolderCommands.cpp.
 #pragma once
 
 #include "dialogs/OptionsDlg.h"
@@ -93,8 +94,18 @@ protected:
     // The Options dialog (FolderOptions.cpp).
     void OnViewOptions();
 
-    // The list commands, the clipboard, drag and drop and Properties join here with their
-    // own sources.
+    // The list commands (FolderCommands.cpp).
+    void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnFileDelete();
+    void OnEditSelectAll();
+    void OnEditInvertSelection();
+    void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnFileRename();
+    void OnFileNewFolder();
+    void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnFileOpen();
+
+    // The clipboard, drag and drop and Properties join here with their own sources.
 
     // The rows go with the widget, so their records are freed before it goes.
     void OnWidgetDestroyed() override;
@@ -102,6 +113,8 @@ protected:
 private:
     // Frees every row's record, last row first, and clears the rows' item data.
     void FreeItemRecords();
+    // The main frame's m_bLabelEditing, which keeps the accelerators off during an edit.
+    void SetLabelEditing(BOOL bEditing);
     // Puts the radio mark on one view command and sets the list's view type.
     void SetViewType(UINT nCommand, DWORD dwViewType);
 

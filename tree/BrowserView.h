@@ -2,7 +2,8 @@
 // "My Handheld PC", which stands for "\". The tree's structure is the path: no item stores
 // one. Its members are spread over one source per concern: BrowserView.cpp (life),
 // FolderPaths.cpp (items to paths), FolderRefresh.cpp (keeping the tree in line with the
-// file system) and TreeCommands.cpp (message map and commands).
+// file system), TreeCommands.cpp (message map and commands) and TreeEdit.cpp (rename in
+// place).
 #pragma once
 
 #include "platform/afx/afx.h"
@@ -48,7 +49,12 @@ public:
 protected:
     void OnGoUp();
     void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnFileDelete();
     void OnViewRefresh();
+    // Rename in place (TreeEdit.cpp).
+    void OnFileRename();
+    void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
 
 private:
@@ -58,6 +64,8 @@ private:
     // Whether the item's folder is a link or lies inside one, where the tree loads only on
     // the user's request.
     BOOL IsLinkedFolder(HTREEITEM hItem);
+    // The main frame's m_bLabelEditing, which keeps the accelerators off during an edit.
+    void SetLabelEditing(BOOL bEditing);
 
     DECLARE_MESSAGE_MAP()
 };

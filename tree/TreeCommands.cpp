@@ -1,5 +1,7 @@
 // The tree's behaviour towards the user: following the selection, which makes the selected
-// folder the current folder of both panes, Up and Refresh.
+// folder the current folder of both panes, Up, Refresh and Delete. Rename is in TreeEdit.cpp.
+#include "fileops/FileList.h"
+#include "fileops/FileOps.h"
 #include "list/FolderView.h"
 #include "res/resource.h"
 #include "tree/BrowserView.h"
@@ -7,10 +9,14 @@
 BEGIN_MESSAGE_MAP(CBrowserView, CTreeView)
     ON_COMMAND(ID_GO_UP, OnGoUp)
     ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
-    // TVN_BEGINDRAG and WM_MOUSEMOVE (drag and drop), ID_FILE_DELETE follow here.
+    // TVN_BEGINDRAG and WM_MOUSEMOVE come here with drag and drop.
+    ON_COMMAND(ID_FILE_DELETE, OnFileDelete)
     ON_COMMAND(ID_VIEW_REFRESH, OnViewRefresh)
-    // ID_FILE_PROPERTIES, ID_FILE_RENAME, TVN_ENDLABELEDIT, TVN_BEGINLABELEDIT, ID_EDIT_COPY
-    // and ID_EDIT_CUT follow here.
+    // ID_FILE_PROPERTIES comes here with the Properties dialog.
+    ON_COMMAND(ID_FILE_RENAME, OnFileRename)
+    ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, OnEndLabelEdit)
+    ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, OnBeginLabelEdit)
+    // ID_EDIT_COPY and ID_EDIT_CUT come here with the clipboard.
     ON_NOTIFY_REFLECT(TVN_ITEMEXPANDEDW, OnItemExpanded)
 END_MESSAGE_MAP()
 
@@ -41,6 +47,28 @@ void CBrowserView::OnViewRefresh()
     RefreshFolder(nullptr);
     if (m_pFolderView)
         m_pFolderView->FillList(m_szPath);
+}
+
+void CBrowserView::OnFileDelete()
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM hItem = tree.GetNextItem(nullptr, TVGN_CARET);
+    if (!hItem)
+        return;
+    HTREEITEM hParent = tree.GetNextItem(hItem, TVGN_PARENT);
+
+    // The root folder is never deleted: its item, the only one without a parent, adds
+    // nothing to the list, so that nothing is asked and nothing goes.
+    CFileList fileList;
+    WCHAR szPath[MAX_PATH];
+    if (hParent && GetItemPath(hItem, szPath))
+        fileList.AddPath(szPath);
+
+    CFileOps ops;
+    ops.DeleteFiles(&fileList, TRUE);
+
+    // Also after No; from the root item the refresh covers the whole tree.
+    RefreshFolder(hParent);
 }
 
 void CBrowserView::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult)

@@ -76,6 +76,7 @@ int RunApplication(const PlatformOptions& options)
     // The loop ends when the main window is destroyed, never because a window hid.
     QApplication::setQuitOnLastWindowClosed(false);
     AfxInstallKeyFilter();
+    AfxInstallAppMessageBox();
 
     CWinApp* pApp = AfxGetApp();
     if (!pApp) {

@@ -12,6 +12,7 @@
 #include "platform/afx/help_window.h"
 #include "platform/afx/presenter.h"
 #include "platform/afx/wnd.h"
+#include "platform/win32/message_box.h"
 
 namespace {
 
@@ -163,4 +164,18 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT nIDHelp)
     const CWinApp* pApp = AfxGetApp();
     LPCWSTR lpszCaption = pApp && pApp->m_pszAppName ? pApp->m_pszAppName : u"";
     return AfxGetPresenter().ShowMessageBox(lpszText ? lpszText : u"", lpszCaption, nType);
+}
+
+namespace {
+
+int ForwardAppMessageBox(LPCWSTR lpszText, UINT nType)
+{
+    return AfxMessageBox(lpszText, nType);
+}
+
+}  // namespace
+
+void AfxInstallAppMessageBox()
+{
+    SetAppMessageBoxSink(&ForwardAppMessageBox);
 }

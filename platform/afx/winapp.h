@@ -54,3 +54,6 @@ public:
 CWinApp* AfxGetApp();
 // An application message box: caption the application's name. Returns IDOK, IDYES, ...
 int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// Once the QApplication exists: the core services' AppMessageBox shows its boxes through
+// AfxMessageBox (the presenter, caption the application's name).
+void AfxInstallAppMessageBox();

@@ -1,7 +1,8 @@
-// The shell: type names and icon indexes of entries, the system image lists, and opening
-// files and the web browser.
+// The shell: type names and icon indexes of entries, the system image lists, opening
+// files and the web browser, shortcut files and the special folders.
 #pragma once
 
+#include "platform/win32/shortcut.h"
 #include "platform/win32/window_types.h"
 
 struct SHFILEINFOW {
@@ -52,5 +53,32 @@ struct SHELLEXECUTEINFOW {
 inline constexpr const WCHAR* kDeviceBrowserPath = u"\\Windows\\iexplore.exe";
 
 // lpVerb "open": opens lpFile, a device path, with the program the desktop associates with
-// it. No shell sees the name. FALSE (and the last error) when it cannot be opened.
+// it; a folder opens in the desktop's file manager. A shortcut (".lnk") opens its target
+// instead. No shell sees the name. FALSE (and the last error) when it cannot be opened.
 BOOL ShellExecuteEx(SHELLEXECUTEINFOW* pExecInfo);
+
+using HRESULT = LONG;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT NOERROR = 0;
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+
+// A location in the shell's name space: here always a device path. Made by the shell and
+// freed with SHFree.
+struct ITEMIDLIST {
+    WCHAR szPath[MAX_PATH];
+};
+using LPITEMIDLIST = ITEMIDLIST*;
+using LPCITEMIDLIST = const ITEMIDLIST*;
+
+constexpr int CSIDL_BITBUCKET = 10;
+
+// The location of a special folder in *ppidl. Only the recycle bin exists on the device,
+// at "\Recycled"; nothing is ever moved there, since deleting is final. Any other folder
+// fails with E_FAIL and *ppidl null.
+HRESULT SHGetSpecialFolderLocation(HWND hwndOwner, int nFolder, LPITEMIDLIST* ppidl);
+// The same, for a caller that keeps the location as an opaque pointer.
+HRESULT SHGetSpecialFolderLocation(HWND hwndOwner, int nFolder, void** ppidl);
+// Copies the location's path into pszPath (MAX_PATH code units). FALSE for a null location.
+BOOL SHGetPathFromIDList(LPCITEMIDLIST pidl, LPWSTR pszPath);
+// Frees what the shell handed out; null is allowed.
+void SHFree(void* pv);

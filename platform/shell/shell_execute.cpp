@@ -11,6 +11,7 @@
 #include "platform/shell/shell_internal.h"
 #include "platform/win32/device_host_path.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/text.h"
 
 namespace {
 
@@ -70,6 +71,36 @@ BOOL OpenBrowser(SHELLEXECUTEINFOW* pExecInfo)
     return Finish(pExecInfo, kExecOk, ERROR_SUCCESS);
 }
 
+bool IsShortcutName(LPCWSTR path)
+{
+    const int n = lstrlenW(path);
+    return n >= 4 && EqualsNoCase(path + n - 4, u".lnk");
+}
+
+// The device path a shortcut leads to: its target text without the quotes around it (and
+// without anything after them). False when the shortcut holds no usable target.
+bool ReadShortcutTarget(LPCWSTR shortcut, WCHAR (&target)[MAX_PATH])
+{
+    WCHAR text[MAX_PATH + 2];
+    if (!SHGetShortcutTarget(shortcut, text, MAX_PATH + 2))
+        return false;
+    LPCWSTR begin = text;
+    LPCWSTR end = text + lstrlenW(text);
+    if (*begin == u'"') {
+        ++begin;
+        LPCWSTR close = begin;
+        while (close < end && *close != u'"')
+            ++close;
+        end = close;
+    }
+    const std::u16string path(begin, end);
+    if (path.empty() || path[0] != u'\\') {
+        SetLastError(ERROR_BAD_FORMAT);
+        return false;
+    }
+    return CopyText(target, path.c_str()) != FALSE;
+}
+
 }  // namespace
 
 void shell::SetUrlOpenerForTest(std::function<bool(const QUrl&)> opener)
@@ -85,14 +116,30 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFOW* pExecInfo)
     }
     if (!pExecInfo->lpFile || (pExecInfo->lpVerb && *pExecInfo->lpVerb && !EqualsNoCase(pExecInfo->lpVerb, u"open")))
         return Finish(pExecInfo, kExecNoAssociation, ERROR_INVALID_PARAMETER);
-    if (EqualsNoCase(pExecInfo->lpFile, kDeviceBrowserPath))
+    // A shortcut stands for its target; one that leads to another shortcut is followed a
+    // few times, never round in a circle.
+    WCHAR szFile[MAX_PATH];
+    if (!CopyText(szFile, pExecInfo->lpFile))
+        return Finish(pExecInfo, kExecFileNotFound, ERROR_FILENAME_EXCED_RANGE);
+    for (int nHops = 0; IsShortcutName(szFile); ++nHops) {
+        if (nHops == 8)
+            return Finish(pExecInfo, kExecFileNotFound, ERROR_CANT_RESOLVE_FILENAME);
+        if (device::KindOf(szFile) != device::EntryKind::File)
+            break;  // a folder named like a shortcut is a folder
+        WCHAR szTarget[MAX_PATH];
+        if (!ReadShortcutTarget(szFile, szTarget))
+            return Finish(pExecInfo, kExecFileNotFound, GetLastError());
+        CopyText(szFile, szTarget);
+    }
+    if (EqualsNoCase(szFile, kDeviceBrowserPath))
         return OpenBrowser(pExecInfo);
 
-    // A device path: it must exist, and the desktop gets its host name as a file URL.
-    if (device::KindOf(pExecInfo->lpFile) == device::EntryKind::Missing)
+    // A device path: it must exist, and the desktop gets its host name as a file URL; a
+    // folder's URL opens in the desktop's file manager.
+    if (device::KindOf(szFile) == device::EntryKind::Missing)
         return Finish(pExecInfo, kExecFileNotFound, ERROR_FILE_NOT_FOUND);
     std::string hostPath;
-    if (!device::HostPathOf(pExecInfo->lpFile, hostPath))
+    if (!device::HostPathOf(szFile, hostPath))
         return Finish(pExecInfo, kExecFileNotFound, GetLastError());
     // A host name that is not UTF-8 would reach the desktop as some other name: refused.
     const QString localFile = QString::fromUtf8(hostPath.data(), static_cast<qsizetype>(hostPath.size()));

@@ -34,6 +34,7 @@ void EnsureTestApplication()
     // Kept for the whole program: windows and image lists may outlive any one test.
     new QApplication(argc, argv);
     AfxInstallKeyFilter();
+    AfxInstallAppMessageBox();
 }
 
 void PumpEvents()

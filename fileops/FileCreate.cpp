@@ -1,0 +1,35 @@
+// Creating folders and renaming.
+#include "fileops/FileOps.h"
+#include "fileops/FileOpsReport.h"
+
+using fileops::ReportError;
+
+int CFileOps::CreateFolder(LPCWSTR pszPath)
+{
+    if (!CreateDirectoryW(pszPath, nullptr)) {
+        ReportError(u"Cannot create folder %s", GetNamePart(pszPath));
+        return -1;
+    }
+    return 0;
+}
+
+int CFileOps::CreateNewFolder(WCHAR* pszPath)
+{
+    if (pszPath == nullptr)
+        return -1;
+    if (BuildUniquePath(u"New Folder%s%s", pszPath, nullptr) == nullptr) {
+        // No free name fits under the folder: the buffer is empty, the name is still ours.
+        ReportError(u"Cannot create folder %s", u"New Folder");
+        return -1;
+    }
+    return CreateFolder(pszPath);
+}
+
+int CFileOps::RenameFile(LPCWSTR pszOldPath, LPCWSTR pszNewPath)
+{
+    if (!MoveFileW(pszOldPath, pszNewPath)) {
+        ReportError(u"Cannot rename %s to %s", GetNamePart(pszOldPath), GetNamePart(pszNewPath));
+        return -1;
+    }
+    return 0;
+}

@@ -1,0 +1,58 @@
+// Deleting the entries of a file list, folders with everything inside them, after one
+// question for the whole list. Deleting is final.
+#include "fileops/FileList.h"
+#include "fileops/FileOps.h"
+#include "fileops/FileOpsReport.h"
+
+using fileops::IsRootPath;
+using fileops::ReportError;
+
+int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
+{
+    if (pList == nullptr || pList->m_nCount == 0)
+        return -1;
+
+    WCHAR szPath[MAX_PATH];
+    if (pList->m_nCount == 1 && pList->GetPath(0, szPath) && IsRootPath(szPath))
+        return -1;  // the root is the device itself: nothing would be deleted, so nothing is asked
+    if (bInteractive) {
+        int nAnswer;
+        if (pList->m_nCount >= 2)
+            nAnswer = fileops::ShowMessage(MB_YESNO | MB_ICONEXCLAMATION,
+                                           u"Are you sure you want to delete these %d items?\n", pList->m_nCount);
+        else if (!pList->GetPath(0, szPath))
+            nAnswer = IDYES;  // an entry of another kind: nothing to name, and it is skipped
+        else if (pList->IsFolder(0))
+            nAnswer = fileops::ShowMessage(MB_YESNO | MB_ICONEXCLAMATION,
+                                           u"Are you sure you want to delete the folder '%s' and all its contents?\n",
+                                           GetNamePart(szPath));
+        else
+            nAnswer = fileops::ShowMessage(MB_YESNO | MB_ICONEXCLAMATION, u"Are you sure you want to delete '%s'?\n",
+                                           GetNamePart(szPath));
+        if (nAnswer == IDNO)
+            return -1;
+    }
+
+    for (int i = 0; i < pList->m_nCount; ++i) {
+        if (!pList->GetPath(i, szPath))
+            continue;
+        // Nothing is ever deleted through the root: a listing of it is the whole device.
+        if (IsRootPath(szPath))
+            continue;
+        const FileListEntry* pEntry = pList->GetEntry(i);
+        const bool bLink = (pEntry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (pList->IsFolder(i) && !bLink) {
+            CFileList contents;
+            // An entry whose path cannot be held is left out, so its folder stays and the
+            // top of the list reports it.
+            contents.AddFolderContents(szPath);
+            DeleteFiles(&contents, FALSE);
+            if (!RemoveDirectoryW(szPath) && bInteractive)
+                ReportError(u"Cannot remove %s", szPath);
+        } else if (!DeleteFileW(szPath) && bInteractive) {
+            // A link, to a folder or a file, goes itself; what it leads to stays.
+            ReportError(u"Cannot delete %s", szPath);
+        }
+    }
+    return 0;
+}
