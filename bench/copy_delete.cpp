@@ -105,11 +105,19 @@ std::u16string Wide(const std::string& ascii)
 
 // ---- The children --------------------------------------------------------------------------
 
-// argv: mode op root name. The device root holds the data set `name` and a folder "out";
-// "copy" copies the set into out, "delete" deletes out's copy of it.
-int RunChild(bool bOurs, const std::string& op, const std::string& root, const std::string& name)
+// What of a data set is copied or deleted: the folder itself, or the one big file in it.
+std::string ItemOf(const std::string& set)
 {
-    const std::string source = root + "/" + name;
+    return set == "big1g" ? set + "/big.bin" : set;
+}
+
+// argv: mode op root set. The device root holds the data set and a folder "out"; "copy"
+// copies the set's item into out, "delete" deletes out's copy of it.
+int RunChild(bool bOurs, const std::string& op, const std::string& root, const std::string& set)
+{
+    const std::string item = ItemOf(set);
+    const std::string name = item.substr(item.rfind('/') + 1);
+    const std::string source = root + "/" + item;
     const std::string out = root + "/out";
     const std::string copy = out + "/" + name;
     const bool bCopy = op == "copy";
@@ -134,7 +142,10 @@ int RunChild(bool bOurs, const std::string& op, const std::string& root, const s
         }
         CFileOps ops;
         CFileList list;
-        const std::u16string path = Wide("\\" + (bCopy ? name : "out\\" + name));
+        std::string devicePath = "\\" + (bCopy ? item : "out/" + name);
+        for (char& c : devicePath)
+            c = c == '/' ? '\\' : c;
+        const std::u16string path = Wide(devicePath);
         if (!list.AddPath(path.c_str()))
             return 4;
         if (bCopy)
@@ -143,7 +154,12 @@ int RunChild(bool bOurs, const std::string& op, const std::string& root, const s
             ops.DeleteFiles(&list, TRUE);  // no window: the question is answered Yes
         ms = Now() - start;
     } else {
-        ms = bCopy ? RunTool({"cp", "-r", source, out + "/"}) : RunTool({"rm", "-rf", copy});
+        if (!bCopy)
+            ms = RunTool({"rm", "-rf", copy});
+        else if (item != set)
+            ms = RunTool({"cp", source, out + "/"});  // the one big file
+        else
+            ms = RunTool({"cp", "-r", source, out + "/"});
         if (ms < 0)
             return 3;
     }
@@ -268,11 +284,9 @@ int main(int argc, char** argv)
         sample.ms = std::strtod(sample.output.c_str(), nullptr);
         return sample.ms > 0;
     };
-    // A copy needs its data's name in the copy: sets are folders, and what is copied or
-    // deleted is that folder.
     const Measure measures[] = {
         {"CopyFiles, 20,000 files of 4 KiB", "cp -r", "copy", "files20k", 1.3},
-        {"CopyFiles, one file of 1 GiB", "cp -r", "copy", "big1g", 1.15},
+        {"CopyFiles, one file of 1 GiB", "cp", "copy", "big1g", 1.15},
         {"DeleteFiles, the 20,000 files", "rm -rf", "delete", "files20k", 1.2},
         {"DeleteFiles, 111,110 folders", "rm -rf", "delete", "tree111k", 1.2},
     };

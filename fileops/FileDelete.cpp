@@ -3,6 +3,7 @@
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "fileops/FileOpsReport.h"
+#include "fileops/FolderContents.h"
 
 using fileops::IsRootPath;
 using fileops::ReportError;
@@ -33,20 +34,18 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
             return -1;
     }
 
-    for (int i = 0; i < pList->m_nCount; ++i) {
-        if (!pList->GetPath(i, szPath))
+    for (fileops::CEntryCursor cursor(*pList); cursor.Next();) {
+        if (!cursor.Entry().GetPath(0, szPath))
             continue;
         // Nothing is ever deleted through the root: a listing of it is the whole device.
         if (IsRootPath(szPath))
             continue;
-        const FileListEntry* pEntry = pList->GetEntry(i);
-        const bool bLink = (pEntry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        if (pList->IsFolder(i) && !bLink) {
-            CFileList contents;
+        if (cursor.IsRealFolder()) {
             // An entry whose path cannot be held is left out, so its folder stays and the
             // top of the list reports it.
-            contents.AddFolderContents(szPath);
-            DeleteFiles(&contents, FALSE);
+            fileops::CFolderContents contents;
+            contents.Fill(*this, szPath);
+            DeleteFiles(&contents.List(), FALSE);
             if (!RemoveDirectoryW(szPath) && bInteractive)
                 ReportError(u"Cannot remove %s", szPath);
         } else if (!DeleteFileW(szPath) && bInteractive) {

@@ -1,36 +1,31 @@
 // Moving, copying and making shortcuts for the entries of a file list.
-#include "fileops/FileFinder.h"
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "fileops/FileOpsReport.h"
+#include "fileops/FolderContents.h"
 #include "platform/win32/shortcut.h"
 
+using fileops::CEntryCursor;
 using fileops::IsRootPath;
 using fileops::ReportError;
 
 namespace {
 
-// Links are single entries: a link to a folder is moved, copied and deleted as itself.
-bool IsRealFolder(const CFileList& list, int nIndex)
-{
-    const FileListEntry* pEntry = list.GetEntry(nIndex);
-    return pEntry != nullptr && (pEntry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (pEntry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-}
-
 // Whether pszInner lies below the folder pszOuter (not at it).
 bool IsInsideFolder(LPCWSTR pszOuter, LPCWSTR pszInner)
 {
+    if (IsRootPath(pszInner))
+        return false;
     if (IsRootPath(pszOuter))
-        return !IsRootPath(pszInner);
+        return true;
     int i = 0;
     while (pszOuter[i] != 0 && pszOuter[i] == pszInner[i])
         ++i;
     return pszOuter[i] == 0 && pszInner[i] == u'\\';
 }
 
-// The target of a name in a folder for a message: the full path, or the folder alone when
-// the joined path cannot be held.
+// "Cannot copy" with the full target, or the folder alone when the joined path cannot be
+// held.
 void ReportCannotCopy(const CFileOps& ops, LPCWSTR pszName, LPCWSTR pszFolder)
 {
     WCHAR szTarget[MAX_PATH];
@@ -39,31 +34,15 @@ void ReportCannotCopy(const CFileOps& ops, LPCWSTR pszName, LPCWSTR pszFolder)
     ReportError(u"Cannot copy %s to %s", pszName, szTarget);
 }
 
-// Lists the entries of the folder pszSource, to be copied into pszTarget. An entry whose
-// path cannot be held is reported on its own and left out. FALSE when the folder could
-// not be listed whole.
-BOOL ListFolderForCopy(const CFileOps& ops, LPCWSTR pszSource, LPCWSTR pszTarget, CFileList& rList)
+struct CopyTarget {
+    const CFileOps* pOps;
+    LPCWSTR pszFolder;
+};
+
+void ReportTooLongToCopy(void* pContext, LPCWSTR pszName)
 {
-    CFileFinder finder;
-    WIN32_FIND_DATAW* pFindData = nullptr;
-    BOOL bWhole = TRUE;
-    if (finder.FindFirst(&pFindData, pszSource)) {
-        do {
-            WCHAR szPath[MAX_PATH];
-            if (ops.BuildPath(szPath, pszSource, pFindData->cFileName) == nullptr) {
-                ReportCannotCopy(ops, pFindData->cFileName, pszTarget);
-            } else if (!rList.AddEntry(szPath, pFindData)) {
-                bWhole = FALSE;  // out of memory: the list is empty now
-                break;
-            }
-        } while (finder.FindNext(&pFindData));
-        if (bWhole && GetLastError() != ERROR_NO_MORE_FILES)
-            bWhole = FALSE;
-    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
-        bWhole = FALSE;  // an empty folder is found empty; anything else is a failure
-    }
-    delete pFindData;
-    return bWhole;
+    const CopyTarget* pTarget = static_cast<const CopyTarget*>(pContext);
+    ReportCannotCopy(*pTarget->pOps, pszName, pTarget->pszFolder);
 }
 
 }  // namespace
@@ -72,9 +51,9 @@ int CFileOps::MoveFiles(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
-    for (int i = 0; i < pList->m_nCount; ++i) {
+    for (CEntryCursor cursor(*pList); cursor.Next();) {
         WCHAR szSource[MAX_PATH];
-        if (!pList->GetPath(i, szSource))
+        if (!cursor.Entry().GetPath(0, szSource))
             continue;
         LPCWSTR pszName = GetNamePart(szSource);
         WCHAR szTarget[MAX_PATH];
@@ -94,9 +73,9 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
-    for (int i = 0; i < pList->m_nCount; ++i) {
+    for (CEntryCursor cursor(*pList); cursor.Next();) {
         WCHAR szSource[MAX_PATH];
-        if (!pList->GetPath(i, szSource))
+        if (!cursor.Entry().GetPath(0, szSource))
             continue;
         LPCWSTR pszName = GetNamePart(szSource);
         WCHAR szTarget[MAX_PATH];
@@ -105,7 +84,7 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
             continue;
         }
 
-        if (!IsRealFolder(*pList, i)) {
+        if (!cursor.IsRealFolder()) {
             // Files, and links of either kind, which the device copies as links.
             if (!CopyFileW(szSource, szTarget, TRUE))
                 ReportError(u"Cannot copy %s to %s", pszName, szTarget);
@@ -129,10 +108,12 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
         }
         if (CreateFolder(szTarget) != 0)
             continue;  // an existing folder is not merged into
-        CFileList contents;
-        if (!ListFolderForCopy(*this, szSource, szTarget, contents))
+        // An entry whose path cannot be held is reported by name as the listing meets it.
+        fileops::CFolderContents contents;
+        CopyTarget target{this, szTarget};
+        if (!contents.Fill(*this, szSource, &ReportTooLongToCopy, &target))
             ReportError(u"Cannot copy %s to %s", pszName, szTarget);
-        CopyFiles(&contents, szTarget);
+        CopyFiles(&contents.List(), szTarget);
     }
     return 0;
 }
@@ -141,9 +122,9 @@ int CFileOps::CreateShortcuts(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
-    for (int i = 0; i < pList->m_nCount; ++i) {
+    for (CEntryCursor cursor(*pList); cursor.Next();) {
         WCHAR szSource[MAX_PATH];
-        if (!pList->GetPath(i, szSource))
+        if (!cursor.Entry().GetPath(0, szSource))
             continue;
         LPCWSTR pszName = GetNamePart(szSource);
         WCHAR szShortcut[MAX_PATH];

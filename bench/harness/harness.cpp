@@ -32,6 +32,16 @@ unsigned char EntryType(int dirFd, const struct dirent* entry)
     return S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
 }
 
+// A listing of the folder from its start. The duplicate shares the folder's read position,
+// which an earlier listing left at the end.
+DIR* OpenListing(int dirFd)
+{
+    DIR* dir = ::fdopendir(::dup(dirFd));
+    if (dir)
+        ::rewinddir(dir);
+    return dir;
+}
+
 bool IsDot(const char* name)
 {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
@@ -56,7 +66,7 @@ bool ParseName(const char* name, char prefix, int width, unsigned long long& ind
 // its names (names in a folder are distinct, so the counts settle it).
 bool HoldsExactly(int dirFd, const FlatFolder& folder)
 {
-    DIR* dir = ::fdopendir(::dup(dirFd));
+    DIR* dir = OpenListing(dirFd);
     if (!dir)
         return false;
     const int width = folder.Width();
@@ -82,24 +92,29 @@ bool HoldsExactly(int dirFd, const FlatFolder& folder)
 
 bool EmptyFolder(int dirFd, const std::string& path)
 {
-    DIR* dir = ::fdopendir(::dup(dirFd));
-    if (!dir)
-        return false;
-    bool ok = true;
-    while (struct dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (IsDot(name))
-            continue;
-        // Only the benchmark writes here, and its subfolders stay empty.
-        if (::unlinkat(dirFd, name, EntryType(dirFd, entry) == DT_DIR ? AT_REMOVEDIR : 0) != 0) {
-            std::fprintf(stderr, "%s: cannot clear %s/%s: %s\n", g_programName, path.c_str(), name,
-                         std::strerror(errno));
-            ok = false;
-            break;
+    // A listing need not show the entries after one removed while it runs, so the passes
+    // go on until one finds nothing.
+    for (bool removed = true; removed;) {
+        removed = false;
+        DIR* dir = OpenListing(dirFd);
+        if (!dir)
+            return false;
+        while (struct dirent* entry = ::readdir(dir)) {
+            const char* name = entry->d_name;
+            if (IsDot(name))
+                continue;
+            // Only the benchmark writes here, and its subfolders stay empty.
+            if (::unlinkat(dirFd, name, EntryType(dirFd, entry) == DT_DIR ? AT_REMOVEDIR : 0) != 0) {
+                std::fprintf(stderr, "%s: cannot clear %s/%s: %s\n", g_programName, path.c_str(), name,
+                             std::strerror(errno));
+                ::closedir(dir);
+                return false;
+            }
+            removed = true;
         }
+        ::closedir(dir);
     }
-    ::closedir(dir);
-    return ok;
+    return true;
 }
 
 }  // namespace

@@ -137,8 +137,9 @@ protected:
             pWidget = new QCheckBox(text, pParent);
             break;
         case DialogControlKind::AutoRadioButton: {
+            // Auto-exclusive stays on, although the group decides the checking: Qt's
+            // accessibility announces only auto-exclusive buttons as radio buttons.
             auto* pRadio = new QRadioButton(text, pParent);
-            pRadio->setAutoExclusive(false);
             if (m_pGroup != nullptr)
                 m_pGroup->addButton(pRadio);
             pWidget = pRadio;

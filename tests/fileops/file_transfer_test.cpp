@@ -107,6 +107,15 @@ TEST_F(TransferTest, AFolderNamedLikeTheStartOfTheDestinationIsNotInsideIt)
     ops.CopyFiles(&list, u"\\Older");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(dev.Read("Older/Old/o.txt"), "O");
+
+    // A null destination is the root.
+    CFileList inner;
+    Fill(inner, {u"\\Older\\Old"});
+    dev.Folder("Older/Old/Sub").File("Older/Old/Sub/s.txt", "S");
+    RemoveHostTree(dev.Host("Old"));
+    ops.CopyFiles(&inner, nullptr);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(dev.Read("Old/Sub/s.txt"), "S");
 }
 
 // ---- Copy: trees --------------------------------------------------------------------
@@ -243,6 +252,48 @@ TEST_F(TransferTest, AShortcutThatCannotBeWrittenIsReportedByItsName)
     EXPECT_EQ(boxes, (Boxes{{u"Cannot create Shortcut to a.txt.lnk", kError},
                             {u"Cannot create Shortcut to b.txt.lnk", kError}}));
     EXPECT_EQ(dev.CountEntries(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A list read from someone else's memory, as the clipboard's is, with an entry of another
+// kind in the middle: that entry is skipped without a message, the others are copied.
+TEST_F(TransferTest, AnAttachedListIsReadInOrderAndForeignEntriesAreSkipped)
+{
+    dev.Folder("Temp").File("Temp/a.txt", "A").File("Temp/b.txt", "B").File("Temp/c.txt", "C").Folder("Dest");
+    CFileList built;
+    Fill(built, {u"\\Temp\\a.txt", u"\\Temp\\b.txt", u"\\Temp\\c.txt"});
+    std::vector<BYTE> foreign(built.m_pEntries, built.m_pEntries + built.m_cbSize);
+    const DWORD cbFirst = foreign[0] | foreign[1] << 8;
+    foreign[cbFirst + 4] = 0x05;  // the second entry's kind tag is no longer 0x1004
+    CFileList attached(foreign.data(), static_cast<int>(foreign.size()));
+    ASSERT_EQ(attached.m_nCount, 3);
+    CFileOps ops;
+    EXPECT_EQ(ops.CopyFiles(&attached, u"\\Dest"), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Picture("Dest"), (Picture_t{{"Dest/a.txt", "F:A"}, {"Dest/c.txt", "F:C"}}));
+}
+
+// A folder of many entries: every one is copied and deleted, in proportion to their number.
+TEST_F(TransferTest, AFolderOfManyEntriesIsCopiedAndDeletedWhole)
+{
+    dev.Folder("Big").Folder("Dest");
+    for (int i = 0; i < 3000; ++i)
+        dev.File("Big/f" + std::to_string(i) + ".txt", std::to_string(i));
+    CFileList list;
+    Fill(list, {u"\\Big"});
+    CFileOps ops;
+    ops.CopyFiles(&list, u"\\Dest");
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_EQ(dev.CountEntries("Dest/Big"), 3000);
+    EXPECT_EQ(dev.Read("Dest/Big/f2999.txt"), "2999");
+    CFileList copy;
+    Fill(copy, {u"\\Dest\\Big"});
+    EXPECT_EQ(ops.DeleteFiles(&copy, FALSE), 0);
+    EXPECT_FALSE(dev.Exists("Dest/Big"));
+    EXPECT_EQ(dev.CountEntries("Big"), 3000);
 }
 
 }  // namespace
