@@ -182,9 +182,12 @@ bool WriteFile(const std::string& path, long long bytes)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    std::vector<char> chunk(1 << 20);
-    for (std::size_t i = 0; i < chunk.size(); ++i)
-        chunk[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    static std::vector<char> chunk;
+    if (chunk.empty()) {
+        chunk.resize(1 << 20);
+        for (std::size_t i = 0; i < chunk.size(); ++i)
+            chunk[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    }
     bool ok = true;
     for (long long done = 0; ok && done < bytes;) {
         const std::size_t n = static_cast<std::size_t>(std::min<long long>(bytes - done, static_cast<long long>(chunk.size())));
@@ -317,6 +320,7 @@ int main(int argc, char** argv)
             const double ratio = bench::MedianRatio(pairs);
             std::printf("  median of %llu paired ratios: %.2f (target %.2f)%s\n", n, ratio, m.target,
                         ratio <= m.target ? "" : "  MISSED");
+            std::fflush(stdout);
         }
         std::printf("\n");
     }

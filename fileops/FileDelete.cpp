@@ -2,6 +2,7 @@
 // question for the whole list. Deleting is final.
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
+#include "fileops/FileOpsProgress.h"
 #include "fileops/FileOpsReport.h"
 #include "fileops/FolderContents.h"
 
@@ -34,18 +35,27 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
             return -1;
     }
 
+    // The folders below call this again: one operation, stopped at every level at once.
+    fileops::CProgressScope progress(u"Deleting");
+    if (progress.IsOutermost())
+        fileops::StateListTotals(*pList, TRUE, FALSE);
     for (fileops::CEntryCursor cursor(*pList); cursor.Next();) {
         if (!cursor.Entry().GetPath(0, szPath))
             continue;
         // Nothing is ever deleted through the root: a listing of it is the whole device.
         if (IsRootPath(szPath))
             continue;
+        if (!ProgressEntry(szPath, 0))
+            return 0;
         if (cursor.IsRealFolder()) {
             // An entry whose path cannot be held is left out, so its folder stays and the
             // top of the list reports it.
             fileops::CFolderContents contents;
             contents.Fill(*this, szPath);
             DeleteFiles(&contents.List(), FALSE);
+            // Stopped inside: the folder keeps what is left, and nothing more is said.
+            if (ProgressStopped())
+                return 0;
             if (!RemoveDirectoryW(szPath) && bInteractive)
                 ReportError(u"Cannot remove %s", szPath);
         } else if (!DeleteFileW(szPath) && bInteractive) {

@@ -1,11 +1,14 @@
 // Moving, copying and making shortcuts for the entries of a file list.
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
+#include "fileops/FileOpsProgress.h"
 #include "fileops/FileOpsReport.h"
 #include "fileops/FolderContents.h"
 #include "platform/win32/shortcut.h"
 
 using fileops::CEntryCursor;
+using fileops::CProgressScope;
+using fileops::EntryBytes;
 using fileops::IsRootPath;
 using fileops::ReportError;
 
@@ -51,10 +54,15 @@ int CFileOps::MoveFiles(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
+    CProgressScope progress(u"Moving");
+    // Each entry moves in one call, a folder whole: the list is all the work.
+    fileops::StateListTotals(*pList, FALSE, FALSE);
     for (CEntryCursor cursor(*pList); cursor.Next();) {
         WCHAR szSource[MAX_PATH];
         if (!cursor.Entry().GetPath(0, szSource))
             continue;
+        if (!ProgressEntry(szSource, 0))
+            return 0;
         LPCWSTR pszName = GetNamePart(szSource);
         WCHAR szTarget[MAX_PATH];
         if (BuildPath(szTarget, pszFolder, pszName) == nullptr) {
@@ -73,10 +81,18 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
+    // The folders below call this again: one operation, stopped at every level at once.
+    CProgressScope progress(u"Copying");
+    if (progress.IsOutermost())
+        fileops::StateListTotals(*pList, TRUE, TRUE);
     for (CEntryCursor cursor(*pList); cursor.Next();) {
         WCHAR szSource[MAX_PATH];
         if (!cursor.Entry().GetPath(0, szSource))
             continue;
+        // Each file is copied whole under a passing name, so stopping between entries
+        // leaves nothing half-done.
+        if (!ProgressEntry(szSource, cursor.IsRealFolder() ? 0 : EntryBytes(cursor)))
+            return 0;
         LPCWSTR pszName = GetNamePart(szSource);
         WCHAR szTarget[MAX_PATH];
         if (BuildPath(szTarget, pszFolder, pszName) == nullptr) {
@@ -122,10 +138,14 @@ int CFileOps::CreateShortcuts(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
+    CProgressScope progress(u"Creating shortcuts");
+    fileops::StateListTotals(*pList, FALSE, FALSE);
     for (CEntryCursor cursor(*pList); cursor.Next();) {
         WCHAR szSource[MAX_PATH];
         if (!cursor.Entry().GetPath(0, szSource))
             continue;
+        if (!ProgressEntry(szSource, 0))
+            return 0;
         LPCWSTR pszName = GetNamePart(szSource);
         WCHAR szShortcut[MAX_PATH];
         WCHAR szTargetText[MAX_PATH + 2];

@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "platform/afx/help_window.h"
+#include "platform/afx/progress_window.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
 #include "platform/afx/wnd.h"
@@ -77,6 +78,7 @@ int RunApplication(const PlatformOptions& options)
     QApplication::setQuitOnLastWindowClosed(false);
     AfxInstallKeyFilter();
     AfxInstallAppMessageBox();
+    AfxInstallProgressWindow();
 
     CWinApp* pApp = AfxGetApp();
     if (!pApp) {

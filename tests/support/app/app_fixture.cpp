@@ -17,6 +17,7 @@
 #include "list/FolderView.h"
 #include "platform/afx/app_main.h"
 #include "platform/afx/dialog.h"
+#include "platform/afx/progress_window.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
 
@@ -35,6 +36,7 @@ void EnsureTestApplication()
     new QApplication(argc, argv);
     AfxInstallKeyFilter();
     AfxInstallAppMessageBox();
+    AfxInstallProgressWindow();
 }
 
 void PumpEvents()

@@ -1,0 +1,55 @@
+// Inside fileops only: how the list operations report their progress and learn of a stop,
+// through the application's progress seam.
+#pragma once
+
+#include <cstddef>
+
+#include "fileops/FileList.h"
+#include "fileops/FolderContents.h"
+#include "platform/win32/progress.h"
+
+namespace fileops {
+
+// One operation for the span of a scope, so that every return ends it. Recursive levels
+// fold into the outermost one.
+class CProgressScope {
+public:
+    explicit CProgressScope(LPCWSTR pszTitle) : m_bOutermost(ProgressBegin(pszTitle)) {}
+    ~CProgressScope() { ProgressEnd(); }
+    CProgressScope(const CProgressScope&) = delete;
+    CProgressScope& operator=(const CProgressScope&) = delete;
+
+    BOOL IsOutermost() const { return m_bOutermost; }
+
+private:
+    BOOL m_bOutermost;
+};
+
+// The size captured for the cursor's entry (its low 32 bits: all the list keeps).
+inline ULONGLONG EntryBytes(const CEntryCursor& cursor)
+{
+    const FileListEntry* pEntry = cursor.Entry().GetEntry(0);
+    if (pEntry == nullptr)
+        return 0;
+    const BYTE* p = reinterpret_cast<const BYTE*>(pEntry) + offsetof(FileListEntry, nFileSizeLow);
+    return static_cast<ULONGLONG>(p[0]) | static_cast<ULONGLONG>(p[1]) << 8 | static_cast<ULONGLONG>(p[2]) << 16 |
+           static_cast<ULONGLONG>(p[3]) << 24;
+}
+
+// States the totals of an operation that takes the list's entries one by one, unless one
+// of them is a folder it would enter: its contents are not known without a walk.
+inline void StateListTotals(const CFileList& list, BOOL bEntersFolders, BOOL bCountBytes)
+{
+    DWORD nEntries = 0;
+    ULONGLONG cbTotal = 0;
+    for (CEntryCursor cursor(list); cursor.Next();) {
+        if (bEntersFolders && cursor.IsRealFolder())
+            return;
+        ++nEntries;
+        if (bCountBytes)
+            cbTotal += EntryBytes(cursor);
+    }
+    ProgressTotals(nEntries, cbTotal);
+}
+
+}  // namespace fileops
