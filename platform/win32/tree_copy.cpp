@@ -37,7 +37,8 @@ DIR* OpenListing(int folderFd)
     return dir;
 }
 
-int CopyBytes(int in, int out)
+// Copies the data of `in`, `size` bytes as it stood when it was opened, to `out`.
+int CopyBytes(int in, int out, off_t size)
 {
     DeviceFaults& faults = DeviceFaultSettings();
     if (faults.nFileCopiesBeforeDiskFull == 0)
@@ -45,11 +46,17 @@ int CopyBytes(int in, int out)
     if (faults.nFileCopiesBeforeDiskFull > 0)
         --faults.nFileCopiesBeforeDiskFull;
 
-    // A clone shares the blocks; where the file system cannot, the kernel copies them.
-    if (::ioctl(out, FICLONE, in) == 0)
+    // A clone shares the blocks. For a small file it saves nothing worth a call that most
+    // file systems refuse anyway; copy_file_range shares blocks itself where it can.
+    constexpr off_t kCloneWorthIt = 1 << 20;
+    if (size >= kCloneWorthIt && ::ioctl(out, FICLONE, in) == 0)
         return 0;
     bool copied = false;
+    off_t done = 0;
     while (true) {
+        // Once the size seen at the start is copied, one more call would only find the end.
+        if (copied && done >= size)
+            return 0;
         ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
         if (n == 0)
             return 0;
@@ -62,6 +69,7 @@ int CopyBytes(int in, int out)
             return errno;
         }
         copied = true;
+        done += n;
     }
     // The last resort: plain reads and writes.
     constexpr std::size_t kChunk = 1 << 20;
@@ -76,13 +84,13 @@ int CopyBytes(int in, int out)
             return errno;
         if (n == 0)
             return 0;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer.get() + done, static_cast<std::size_t>(n - done));
+        for (ssize_t written = 0; written < n;) {
+            ssize_t w = ::write(out, buffer.get() + written, static_cast<std::size_t>(n - written));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w < 0)
                 return errno;
-            done += w;
+            written += w;
         }
     }
 }
@@ -110,7 +118,7 @@ int CopyFileData(int srcDir, const char* srcName, const struct statx& srcSt, int
     Fd out(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!out.Valid())
         return errno;
-    int err = CopyBytes(in.Get(), out.Get());
+    int err = CopyBytes(in.Get(), out.Get(), opened.st_size);
     if (err == 0) {
         CopyStoredAttributes(in.Get(), out.Get());
         if (::fchmod(out.Get(), srcSt.stx_mode & 0777) != 0)
@@ -198,7 +206,8 @@ std::string device::TempName(const char* purpose)
 {
     static std::atomic<unsigned> counter{0};
     static const unsigned salt = std::random_device{}();
-    return std::string(".folvane-") + purpose + "-" + std::to_string(::getpid()) + "-" +
+    static const pid_t pid = ::getpid();
+    return std::string(".folvane-") + purpose + "-" + std::to_string(pid) + "-" +
            std::to_string(salt % 100000) + "-" + std::to_string(counter++);
 }
 
