@@ -42,7 +42,7 @@ struct KeyHash {
 };
 using TypeCache = std::unordered_map<std::u16string, TypeInfo, KeyHash, std::equal_to<>>;
 
-// The part after the last "." of the path's last component, or null for none.
+// What follows the last "." of the path's last component, or null for none.
 LPCWSTR ExtensionOf(LPCWSTR pszPath)
 {
     LPCWSTR dot = nullptr;
