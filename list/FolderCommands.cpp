@@ -6,22 +6,12 @@
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
+#include "list/NameParts.h"
 #include "platform/shell/shell.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
 
 namespace {
-
-// The last "." of a name, or null.
-LPCWSTR FindLastDot(LPCWSTR pszName)
-{
-    LPCWSTR pDot = nullptr;
-    for (LPCWSTR p = pszName; *p; ++p) {
-        if (*p == u'.')
-            pDot = p;
-    }
-    return pDot;
-}
 
 BOOL HasSeparator(LPCWSTR pszText)
 {

@@ -7,6 +7,7 @@
 #include "fileops/FileFinder.h"
 #include "list/CompareText.h"
 #include "list/FolderView.h"
+#include "list/NameParts.h"
 
 namespace {
 
@@ -101,17 +102,6 @@ struct {
     std::uint64_t nMinute = 0;
     WCHAR szText[32];
 } g_lastDate;
-
-// The last "." of a name, or null.
-LPCWSTR FindLastDot(LPCWSTR pszName)
-{
-    LPCWSTR pDot = nullptr;
-    for (LPCWSTR p = pszName; *p; ++p) {
-        if (*p == u'.')
-            pDot = p;
-    }
-    return pDot;
-}
 
 }  // namespace
 

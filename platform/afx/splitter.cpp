@@ -24,15 +24,6 @@ QSplitter* SplitterOf(const CWnd* pWnd)
     return static_cast<QSplitter*>(WindowBridge::Widget(pWnd));
 }
 
-CFrameWnd* FrameOf(const CWnd* pWnd)
-{
-    for (CWnd* p = pWnd->GetParent(); p != nullptr; p = p->GetParent()) {
-        if (p->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
-            return static_cast<CFrameWnd*>(p);
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
@@ -134,7 +125,7 @@ CWnd* CSplitterWnd::GetActivePane(int* pRow, int* pCol)
         }
         return false;
     };
-    if (CFrameWnd* pFrame = FrameOf(this)) {
+    if (CFrameWnd* pFrame = GetParentFrame()) {
         CWnd* pView = pFrame->GetActiveView();
         if (isPane(pView, pRow, pCol))
             return pView;
@@ -174,7 +165,7 @@ void CSplitterWnd::ActivateNext(BOOL bPrev)
     CWnd* pNext = panes[next];
     // The frame learns of the change at once, whether or not its window is active and
     // so sees the focus move.
-    if (CFrameWnd* pFrame = FrameOf(this); pFrame != nullptr && pNext->IsKindOf(RUNTIME_CLASS(CView)))
+    if (CFrameWnd* pFrame = GetParentFrame(); pFrame != nullptr && pNext->IsKindOf(RUNTIME_CLASS(CView)))
         pFrame->SetActiveView(static_cast<CView*>(pNext));
     if (QWidget* pWidget = WindowBridge::Widget(pNext))
         pWidget->setFocus(bPrev ? Qt::BacktabFocusReason : Qt::TabFocusReason);

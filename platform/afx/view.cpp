@@ -8,19 +8,6 @@
 #include "platform/afx/splitter.h"
 #include "platform/afx/window_bridge.h"
 
-namespace {
-
-CFrameWnd* FrameOf(const CWnd* pWnd)
-{
-    for (CWnd* p = pWnd->GetParent(); p != nullptr; p = p->GetParent()) {
-        if (p->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
-            return static_cast<CFrameWnd*>(p);
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
 BEGIN_MESSAGE_MAP(CView, CWnd)
@@ -31,7 +18,7 @@ CView::CView() = default;
 
 CView::~CView()
 {
-    if (CFrameWnd* pFrame = FrameOf(this); pFrame != nullptr && pFrame->GetActiveView() == this)
+    if (CFrameWnd* pFrame = GetParentFrame(); pFrame != nullptr && pFrame->GetActiveView() == this)
         pFrame->SetActiveView(nullptr);
 }
 
@@ -46,7 +33,7 @@ BOOL CView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle,
         QObject::connect(qApp, &QApplication::focusChanged, pWidget, [this, pWidget](QWidget*, QWidget* pNow) {
             if (pNow == nullptr || (pNow != pWidget && !pWidget->isAncestorOf(pNow)))
                 return;
-            if (CFrameWnd* pFrame = FrameOf(this))
+            if (CFrameWnd* pFrame = GetParentFrame())
                 pFrame->SetActiveView(this);
         });
     }
@@ -59,7 +46,7 @@ void CView::OnNextPane()
     if (pParent == nullptr || !pParent->IsKindOf(RUNTIME_CLASS(CSplitterWnd)))
         return;
     // The command came to this view as the active pane: the next pane is the one after it.
-    if (CFrameWnd* pFrame = FrameOf(this))
+    if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->SetActiveView(this);
     static_cast<CSplitterWnd*>(pParent)->ActivateNext();
 }
