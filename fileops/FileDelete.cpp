@@ -4,7 +4,8 @@
 #include "fileops/FileOps.h"
 #include "fileops/FileOpsProgress.h"
 #include "fileops/FileOpsReport.h"
-#include "fileops/FolderContents.h"
+#include "fileops/EntryCursor.h"
+#include "platform/win32/folder_contents.h"
 
 using fileops::IsRootPath;
 using fileops::ReportError;
@@ -48,11 +49,10 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
         if (!ProgressEntry(szPath, 0))
             return 0;
         if (cursor.IsRealFolder()) {
-            // An entry whose path cannot be held is left out, so its folder stays and the
-            // top of the list reports it.
-            fileops::CFolderContents contents;
-            contents.Fill(*this, szPath);
-            DeleteFiles(&contents.List(), FALSE);
+            // The device empties the folder level by level, silently, as this loop deletes
+            // the entries of a list; an entry whose path cannot be held stays, so its
+            // folder stays and the top of the list reports it.
+            DeleteFolderContents(szPath);
             // Stopped inside: the folder keeps what is left, and nothing more is said.
             if (ProgressStopped())
                 return 0;

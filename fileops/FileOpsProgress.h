@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "fileops/FileList.h"
-#include "fileops/FolderContents.h"
+#include "fileops/EntryCursor.h"
 #include "platform/win32/progress.h"
 
 namespace fileops {

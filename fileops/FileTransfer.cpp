@@ -3,7 +3,8 @@
 #include "fileops/FileOps.h"
 #include "fileops/FileOpsProgress.h"
 #include "fileops/FileOpsReport.h"
-#include "fileops/FolderContents.h"
+#include "fileops/EntryCursor.h"
+#include "platform/win32/folder_contents.h"
 #include "platform/win32/shortcut.h"
 
 using fileops::CEntryCursor;
@@ -37,15 +38,14 @@ void ReportCannotCopy(const CFileOps& ops, LPCWSTR pszName, LPCWSTR pszFolder)
     ReportError(u"Cannot copy %s to %s", pszName, szTarget);
 }
 
-struct CopyTarget {
-    const CFileOps* pOps;
-    LPCWSTR pszFolder;
-};
-
-void ReportTooLongToCopy(void* pContext, LPCWSTR pszName)
+// Failures inside a folder being copied, reported as the copy of each entry reports its own.
+void ReportFolderCopyFailure(void* pContext, FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget)
 {
-    const CopyTarget* pTarget = static_cast<const CopyTarget*>(pContext);
-    ReportCannotCopy(*pTarget->pOps, pszName, pTarget->pszFolder);
+    const CFileOps* pOps = static_cast<const CFileOps*>(pContext);
+    if (failure == FolderCopyFailure::CreateFolder)
+        ReportError(u"Cannot create folder %s", pOps->GetNamePart(pszTarget));
+    else
+        ReportError(u"Cannot copy %s to %s", pszName, pszTarget);
 }
 
 }  // namespace
@@ -124,12 +124,9 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
         }
         if (CreateFolder(szTarget) != 0)
             continue;  // an existing folder is not merged into
-        // An entry whose path cannot be held is reported by name as the listing meets it.
-        fileops::CFolderContents contents;
-        CopyTarget target{this, szTarget};
-        if (!contents.Fill(*this, szSource, &ReportTooLongToCopy, &target))
-            ReportError(u"Cannot copy %s to %s", pszName, szTarget);
-        CopyFiles(&contents.List(), szTarget);
+        // The device copies what the folder holds, level by level, each entry as this loop
+        // copies the entries of the list, and hands back each failure to be reported.
+        CopyFolderContents(szSource, szTarget, &ReportFolderCopyFailure, this);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
-// Copying one file. The copy is written under a temporary name in the target folder and
-// then put in place, so the target appears whole or not at all; with fail-if-exists it is
-// put in place by calls that cannot replace anything, so no race can overwrite a file.
+// Copying one file. The target appears whole or not at all: with fail-if-exists a file is
+// written without a name and linked in, which cannot replace anything, so no race can
+// overwrite a file; otherwise the copy is written under a passing name in the target
+// folder and renamed over the target.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -36,12 +37,19 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
             return Fail(ERROR_ACCESS_DENIED);
     }
 
-    std::string tmp;
-    int err = EEXIST;
-    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-        tmp = TempName("copy");
-        err = CopyEntryData(srcDir, src.Name(), st, dstDir.Get(), tmp.c_str());
+    if (bFailIfExists && S_ISREG(st.stx_mode)) {
+        SourceFile file;
+        int err = OpenSourceFile(srcDir, src.Name(), file);
+        if (err == 0)
+            err = CopyOpenedFileNoReplace(file, dstDir.Get(), dstName);
+        if (err != 0)
+            return Fail(err == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(err));
+        return TRUE;
     }
+
+    std::string tmp;
+    int err = CopyToPassingName(
+        tmp, [&](const char* tmpName) { return CopyEntryData(srcDir, src.Name(), st, dstDir.Get(), tmpName); });
     if (err != 0)
         return FailErrno(err);
 

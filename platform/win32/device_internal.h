@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 
@@ -145,6 +146,32 @@ std::string TempName(const char* purpose);
 // attributes. Returns 0 or an errno value; on failure nothing is left at dstName.
 int CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir,
                   const char* dstName);
+// A regular file opened to be copied, with its status as opened.
+struct SourceFile {
+    Fd fd;
+    struct stat st;
+};
+// Opens srcName in dir, without following a link. Returns 0 or an errno value (EPERM for
+// anything but a regular file).
+int OpenSourceFile(int dir, const char* name, SourceFile& out);
+// Copies an opened file to a new entry, as CopyEntryData does.
+int CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstName);
+// Copies an opened file to dstName in dstDir, which appears whole or not at all and never
+// replaces anything. Returns 0 or an errno value (EEXIST when the name is taken).
+int CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const char* dstName);
+
+// Runs copy(tmpName) with fresh passing names in dstDir until one is free, and leaves the
+// name used in tmpName. Returns copy's result.
+template <typename CopyFn>
+int CopyToPassingName(std::string& tmpName, CopyFn copy)
+{
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        tmpName = TempName("copy");
+        err = copy(tmpName.c_str());
+    }
+    return err;
+}
 
 // Copies a whole tree (folders, files, links as links) to a new dstName in dstDir.
 // Returns 0 or an errno value; on failure the partial copy is removed.

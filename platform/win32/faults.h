@@ -10,6 +10,8 @@ struct DeviceFaults {
     bool bNoReplaceUnsupported = false;
     // The host file system has no user extended attributes.
     bool bNoUserXattrs = false;
+    // The host file system cannot make a file without a name (O_TMPFILE).
+    bool bNoUnnamedFiles = false;
     // Every rename reports EXDEV, as if source and target lay on different file systems.
     bool bForceCrossDevice = false;
     // When 0 or more, that many further file data copies succeed; every one after them

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -105,37 +106,95 @@ void CopyStoredAttributes(int in, int out)
         ::fsetxattr(out, kDosAttribName, value, static_cast<std::size_t>(n), 0);
 }
 
-int CopyFileData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir, const char* dstName)
+}  // namespace
+
+int device::OpenSourceFile(int dir, const char* name, SourceFile& out)
 {
-    Fd in(::openat(srcDir, srcName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!in.Valid())
+    out.fd = Fd(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!out.fd.Valid())
         return errno;
-    struct stat opened;
-    if (::fstat(in.Get(), &opened) != 0)
+    if (::fstat(out.fd.Get(), &out.st) != 0)
         return errno;
-    if (!S_ISREG(opened.st_mode))
+    if (!S_ISREG(out.st.st_mode))
         return EPERM;  // swapped for something else since it was looked at
+    return 0;
+}
+
+namespace {
+
+// Writes the opened file's data, stored bits, mode (without setuid and setgid) and times
+// to `out`. Returns 0 or an errno value.
+int WriteCopy(const SourceFile& src, int out)
+{
+    const struct stat& opened = src.st;
+    int err = CopyBytes(src.fd.Get(), out, opened.st_size);
+    if (err != 0)
+        return err;
+    CopyStoredAttributes(src.fd.Get(), out);
+    if (::fchmod(out, opened.st_mode & 0777) != 0)
+        return errno;
+    const struct timespec times[2] = {opened.st_atim, opened.st_mtim};
+    return ::futimens(out, times) == 0 ? 0 : errno;
+}
+
+// Gives the unnamed file `fd` the name dstName in dstDir; a link never replaces.
+int LinkUnnamedFile(int fd, int dstDir, const char* dstName)
+{
+    char procPath[32];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, procPath, dstDir, dstName, AT_SYMLINK_FOLLOW) == 0)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    // No /proc to name it by: the form that needs the privilege to find files.
+    return ::linkat(fd, "", dstDir, dstName, AT_EMPTY_PATH) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int device::CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstName)
+{
+    // Private while it is written.
     Fd out(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!out.Valid())
         return errno;
-    int err = CopyBytes(in.Get(), out.Get(), opened.st_size);
-    if (err == 0) {
-        CopyStoredAttributes(in.Get(), out.Get());
-        if (::fchmod(out.Get(), srcSt.stx_mode & 0777) != 0)
-            err = errno;
-    }
-    if (err == 0) {
-        struct timespec times[2] = {{srcSt.stx_atime.tv_sec, srcSt.stx_atime.tv_nsec},
-                                    {srcSt.stx_mtime.tv_sec, srcSt.stx_mtime.tv_nsec}};
-        if (::futimens(out.Get(), times) != 0)
-            err = errno;
-    }
+    int err = WriteCopy(src, out.Get());
     if (::close(out.Release()) != 0 && err == 0)
         err = errno;
     if (err != 0)
         ::unlinkat(dstDir, dstName, 0);
     return err;
 }
+
+int device::CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const char* dstName)
+{
+    // Written as a file without a name, which only appears, whole, when it is linked in:
+    // nothing is left behind by a failure, or even a crash.
+    Fd out;
+    if (!DeviceFaultSettings().bNoUnnamedFiles)
+        out = Fd(::openat(dstDir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!out.Valid()) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && !DeviceFaultSettings().bNoUnnamedFiles)
+            return errno;
+        // A file system without unnamed files: a passing name, then put in place.
+        std::string tmp;
+        int err = CopyToPassingName(tmp, [&](const char* tmpName) { return CopyOpenedFile(src, dstDir, tmpName); });
+        if (err == 0 && (err = PlaceNoReplace(dstDir, tmp.c_str(), dstDir, dstName, false)) != 0)
+            ::unlinkat(dstDir, tmp.c_str(), 0);
+        return err;
+    }
+    int err = WriteCopy(src, out.Get());
+    if (err == 0)
+        err = LinkUnnamedFile(out.Get(), dstDir, dstName);
+    // A write the host reports only at the close takes back the name just given.
+    if (::close(out.Release()) != 0 && err == 0) {
+        err = errno;
+        ::unlinkat(dstDir, dstName, 0);
+    }
+    return err;
+}
+
+namespace {
 
 int CopyLink(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir, const char* dstName)
 {
@@ -216,8 +275,11 @@ int device::CopyEntryData(int srcDir, const char* srcName, const struct statx& s
 {
     if (S_ISLNK(srcSt.stx_mode))
         return CopyLink(srcDir, srcName, srcSt, dstDir, dstName);
-    if (S_ISREG(srcSt.stx_mode))
-        return CopyFileData(srcDir, srcName, srcSt, dstDir, dstName);
+    if (S_ISREG(srcSt.stx_mode)) {
+        SourceFile src;
+        const int err = OpenSourceFile(srcDir, srcName, src);
+        return err != 0 ? err : CopyOpenedFile(src, dstDir, dstName);
+    }
     return EPERM;  // devices, pipes and sockets are not copied
 }
 

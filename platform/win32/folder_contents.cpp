@@ -1,0 +1,357 @@
+// Copying and deleting a folder's contents by walking open folders. Each level holds its
+// folder open and reaches every entry through it; the device path of each entry is kept
+// alongside, for the progress, the reports and the MAX_PATH rule.
+#include "platform/win32/folder_contents.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/win32/device_internal.h"
+#include "platform/win32/progress.h"
+
+namespace {
+
+using namespace device;
+
+// A device path that grows by one name as the walk goes down and shrinks as it comes
+// back. A name that would not fit MAX_PATH is refused, never cut.
+class WalkPath {
+public:
+    // pszPath: a device path ResolvePath has accepted, so shorter than MAX_PATH.
+    explicit WalkPath(LPCWSTR pszPath)
+    {
+        while (pszPath[m_len] != 0 && m_len < static_cast<std::size_t>(MAX_PATH - 1)) {
+            m_sz[m_len] = pszPath[m_len];
+            ++m_len;
+        }
+        if (m_len == 1 && m_sz[0] == u'\\')
+            m_len = 0;  // the root: its entries are "\name"
+        m_sz[m_len] = 0;
+    }
+
+    LPCWSTR Get() const { return m_len == 0 ? u"\\" : m_sz; }
+    std::size_t Length() const { return m_len; }
+
+    // Appends "\" and the device name; FALSE, unchanged, when the path would not fit.
+    bool Push(const std::u16string& name)
+    {
+        if (m_len + 1 + name.size() > static_cast<std::size_t>(MAX_PATH - 1))
+            return false;
+        m_sz[m_len++] = u'\\';
+        for (char16_t c : name)
+            m_sz[m_len++] = c;
+        m_sz[m_len] = 0;
+        return true;
+    }
+    void Pop(std::size_t len)
+    {
+        m_len = len;
+        m_sz[m_len] = 0;
+    }
+
+private:
+    WCHAR m_sz[MAX_PATH];
+    std::size_t m_len = 0;
+};
+
+// The device name of a host name, in `out`; plain ASCII, the common case, maps unit for
+// byte.
+void DeviceNameOf(const char* name, std::u16string& out)
+{
+    out.clear();
+    for (const char* p = name; *p != 0; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x80 || c == '\\') {
+            out = HostNameToDevice(name, std::char_traits<char>::length(name));
+            return;
+        }
+        out += static_cast<char16_t>(c);
+    }
+}
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+// The kind of an entry as the listing gives it, asking the host only when it does not.
+unsigned char EntryType(int dirFd, const struct dirent* entry)
+{
+    if (entry->d_type != DT_UNKNOWN)
+        return entry->d_type;
+    struct statx st;
+    if (::statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0)
+        return DT_UNKNOWN;
+    return IFTODT(st.stx_mode);
+}
+
+// Opens a folder of the device for a walk, never through a link in its last component.
+Fd OpenDeviceFolder(LPCWSTR pszPath)
+{
+    HostPath host;
+    if (!ResolvePath(pszPath, host))
+        return Fd();
+    const std::string relative = host.bRoot ? "." : host.parent + "/" + host.name;
+    return Fd(::openat(RootFd(), relative.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// A subfolder opened for a walk; -1 with errno when it cannot be.
+int OpenSubfolder(int dirFd, const char* name)
+{
+    return ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// A listing that owns the folder's descriptor and closes it.
+class Listing {
+public:
+    explicit Listing(int folderFd) : m_dir(folderFd >= 0 ? ::fdopendir(folderFd) : nullptr)
+    {
+        if (m_dir == nullptr && folderFd >= 0)
+            ::close(folderFd);
+    }
+    ~Listing()
+    {
+        if (m_dir != nullptr)
+            ::closedir(m_dir);
+    }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
+
+    bool Valid() const { return m_dir != nullptr; }
+    int DirFd() const { return ::dirfd(m_dir); }
+    // The next entry other than "." and ".."; null at the end, or on a failure (m_bFailed).
+    const struct dirent* Next()
+    {
+        while (true) {
+            errno = 0;
+            const struct dirent* entry = ::readdir(m_dir);
+            if (entry == nullptr) {
+                m_bFailed = errno != 0;
+                return nullptr;
+            }
+            if (!IsDotOrDotDot(entry->d_name))
+                return entry;
+        }
+    }
+    bool Failed() const { return m_bFailed; }
+
+private:
+    DIR* m_dir;
+    bool m_bFailed = false;
+};
+
+// ---- Deleting ------------------------------------------------------------------------
+
+class DeleteWalk {
+public:
+    explicit DeleteWalk(LPCWSTR pszFolder) : m_path(pszFolder) {}
+
+    // Deletes what the folder holds; FALSE once stopped. Takes the descriptor.
+    bool Empty(int folderFd)
+    {
+        Listing listing(folderFd);
+        if (!listing.Valid())
+            return true;  // nothing inside can go; an empty folder still can
+        const int dirFd = listing.DirFd();
+        while (const struct dirent* entry = listing.Next()) {
+            const char* name = entry->d_name;
+            DeviceNameOf(name, m_name);
+            const std::size_t len = m_path.Length();
+            if (!m_path.Push(m_name))
+                continue;  // cannot be named: it stays, and so does its folder
+            if (!ProgressEntry(m_path.Get(), 0))
+                return false;
+            if (!DeleteEntry(dirFd, name, EntryType(dirFd, entry)))
+                return false;
+            m_path.Pop(len);
+        }
+        return true;
+    }
+
+private:
+    // FALSE once stopped. Failures are silent: the entry stays.
+    bool DeleteEntry(int dirFd, const char* name, unsigned char type)
+    {
+        if (type == DT_DIR) {
+            const int sub = OpenSubfolder(dirFd, name);
+            if (sub < 0 && (errno == ENOTDIR || errno == ELOOP))
+                return true;  // no longer a folder: not removed as one
+            if (sub >= 0 && !Empty(sub))
+                return false;
+            ::unlinkat(dirFd, name, AT_REMOVEDIR);
+            return true;
+        }
+        if (type != DT_LNK) {
+            // The device refuses to delete a read-only file.
+            struct statx st;
+            if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MODE, &st) != 0 ||
+                S_ISDIR(st.stx_mode) || (!S_ISLNK(st.stx_mode) && (st.stx_mode & S_IWUSR) == 0))
+                return true;
+        }
+        ::unlinkat(dirFd, name, 0);  // a link goes itself, never what it leads to
+        return true;
+    }
+
+    WalkPath m_path;
+    std::u16string m_name;
+};
+
+// ---- Copying -------------------------------------------------------------------------
+
+// The name part of a device path.
+LPCWSTR NamePart(LPCWSTR pszPath)
+{
+    LPCWSTR pszName = pszPath;
+    for (LPCWSTR p = pszPath; *p != 0; ++p) {
+        if (*p == u'\\')
+            pszName = p + 1;
+    }
+    return pszName;
+}
+
+class CopyWalk {
+public:
+    CopyWalk(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext)
+        : m_source(pszSource), m_target(pszTarget), m_pfnFailed(pfnFailed), m_pContext(pContext)
+    {
+    }
+
+    // Copies what the source folder holds into the target folder; FALSE once stopped.
+    // Takes both descriptors. bWhole: whether the source could be listed to its end.
+    bool Fill(int srcFd, Fd dstFolder, bool& bWhole)
+    {
+        Listing listing(srcFd);
+        bWhole = listing.Valid();
+        if (!bWhole)
+            return true;
+        const int srcDir = listing.DirFd();
+        const int dstDir = dstFolder.Get();
+        while (const struct dirent* entry = listing.Next()) {
+            const char* name = entry->d_name;
+            DeviceNameOf(name, m_name);
+            const std::size_t srcLen = m_source.Length();
+            const std::size_t dstLen = m_target.Length();
+            const bool bTargetFits = m_target.Push(m_name);
+            // An entry whose own path or target cannot be named is reported with its
+            // target, or the folder it was to go into.
+            if (!m_source.Push(m_name) || !bTargetFits) {
+                Report(FolderCopyFailure::Copy, m_name.c_str(), m_target.Get());
+                m_source.Pop(srcLen);
+                m_target.Pop(dstLen);
+                continue;
+            }
+            if (!CopyEntry(srcDir, name, EntryType(srcDir, entry), dstDir))
+                return false;
+            m_source.Pop(srcLen);
+            m_target.Pop(dstLen);
+        }
+        bWhole = !listing.Failed();
+        return true;
+    }
+
+private:
+    void Report(FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget) const
+    {
+        if (m_pfnFailed != nullptr)
+            m_pfnFailed(m_pContext, failure, pszName, pszTarget);
+    }
+
+    // Copies the entry that the walk's paths name now, `name` in srcDir, to the same name
+    // in dstDir. FALSE once stopped.
+    bool CopyEntry(int srcDir, const char* name, unsigned char type, int dstDir)
+    {
+        if (type == DT_DIR)
+            return CopyFolder(srcDir, name, dstDir);
+        int err;
+        if (type == DT_REG) {
+            SourceFile src;
+            err = OpenSourceFile(srcDir, name, src);
+            if (!ProgressEntry(m_source.Get(), err == 0 ? static_cast<ULONGLONG>(src.st.st_size) : 0))
+                return false;
+            if (err == 0)
+                err = CopyOpenedFileNoReplace(src, dstDir, name);
+        } else {
+            struct statx st;
+            const bool bKnown = StatEntry(srcDir, name, st);
+            err = bKnown ? 0 : errno;
+            const bool bLink = bKnown && S_ISLNK(st.stx_mode);
+            if (!ProgressEntry(m_source.Get(), bLink ? st.stx_size : 0))
+                return false;
+            // Devices, pipes and sockets are not copied; a link is copied as a link.
+            if (err == 0 && !bLink)
+                err = EPERM;
+            if (err == 0) {
+                std::string tmp;
+                err = CopyToPassingName(
+                    tmp, [&](const char* tmpName) { return CopyEntryData(srcDir, name, st, dstDir, tmpName); });
+                if (err == 0 && (err = PlaceNoReplace(dstDir, tmp.c_str(), dstDir, name, false)) != 0)
+                    ::unlinkat(dstDir, tmp.c_str(), 0);
+            }
+        }
+        if (err != 0)
+            Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get());
+        return true;
+    }
+
+    bool CopyFolder(int srcDir, const char* name, int dstDir)
+    {
+        if (!ProgressEntry(m_source.Get(), 0))
+            return false;
+        Fd sub(OpenSubfolder(srcDir, name));
+        const int openError = sub.Valid() ? 0 : errno;
+        if (openError == ENOENT || openError == ENOTDIR || openError == ELOOP) {
+            // Gone, or no longer a folder, since it was listed: reported, not made.
+            Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get());
+            return true;
+        }
+        if (::mkdirat(dstDir, name, 0777) != 0) {
+            Report(FolderCopyFailure::CreateFolder, NamePart(m_source.Get()), m_target.Get());
+            return true;
+        }
+        // A folder that cannot be read is made, empty, and reported.
+        Fd dstSub(OpenSubfolder(dstDir, name));
+        bool bWhole = false;
+        if (sub.Valid() && dstSub.Valid() && !Fill(sub.Release(), std::move(dstSub), bWhole))
+            return false;
+        if (!bWhole)
+            Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get());
+        return true;
+    }
+
+    WalkPath m_source;
+    WalkPath m_target;
+    FolderCopyFailedFn m_pfnFailed;
+    void* m_pContext;
+    std::u16string m_name;
+};
+
+}  // namespace
+
+BOOL DeleteFolderContents(LPCWSTR pszFolder)
+{
+    Fd folder = OpenDeviceFolder(pszFolder);
+    if (!folder.Valid())
+        return TRUE;  // nothing inside can be reached, so nothing goes
+    DeleteWalk walk(pszFolder);
+    return walk.Empty(folder.Release()) ? TRUE : FALSE;
+}
+
+BOOL CopyFolderContents(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext)
+{
+    Fd source = OpenDeviceFolder(pszSource);
+    Fd target = source.Valid() ? OpenDeviceFolder(pszTarget) : Fd();
+    bool bWhole = false;
+    if (target.Valid()) {
+        CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext);
+        if (!walk.Fill(source.Release(), std::move(target), bWhole))
+            return FALSE;
+    }
+    // Nothing, or not all, of the folder could be listed.
+    if (!bWhole && pfnFailed != nullptr && pszSource != nullptr && pszTarget != nullptr)
+        pfnFailed(pContext, FolderCopyFailure::Copy, NamePart(pszSource), pszTarget);
+    return TRUE;
+}

@@ -1,0 +1,40 @@
+// Copying and deleting everything inside a folder, for the recursive file operations.
+// The device walks the folders from open descriptors, so an entry costs the calls that act
+// on it and none that find it again by its path; the rules are those of the single-entry
+// calls, entry by entry:
+// - each folder's entries come in the order of a search, a subfolder whole before the
+//   next entry of its parent;
+// - a link is one entry, copied and deleted as itself, never entered;
+// - an entry whose device path would not fit MAX_PATH is never acted on through a
+//   shortened name: a copy reports it, a delete leaves it (and so its folder) in place;
+// - every entry is named to ProgressEntry first, and a stop ends the walk before it.
+#pragma once
+
+#include "platform/win32/types.h"
+
+// What a copy of a folder's contents could not do.
+enum class FolderCopyFailure {
+    // The entry pszName could not be copied to pszTarget: its full target path, or the
+    // folder it was to be copied into when that path cannot be held. A folder whose
+    // listing failed is reported so too, after whatever of it could be copied.
+    Copy,
+    // The folder pszTarget could not be made (one that exists is never merged into); its
+    // contents are not copied.
+    CreateFolder,
+};
+
+// Called once for each failure, in the order of the walk; the walk then goes on.
+using FolderCopyFailedFn = void (*)(void* pContext, FolderCopyFailure failure, LPCWSTR pszName,
+                                    LPCWSTR pszTarget);
+
+// Copies the entries of the folder pszSource into the existing folder pszTarget, as
+// CopyFileW with fail-if-exists copies a file or link, and as CreateDirectoryW makes each
+// subfolder before its contents. Devices, pipes and sockets are reported, not copied.
+// Returns FALSE when the progress was stopped, TRUE otherwise (also after failures).
+BOOL CopyFolderContents(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext);
+
+// Deletes the entries of the folder pszFolder as DeleteFileW and RemoveDirectoryW would,
+// each folder after its contents. Silent: what cannot go (a read-only file, an entry that
+// cannot be named) stays, and keeps the folders above it. The folder itself stays.
+// Returns FALSE when the progress was stopped, TRUE otherwise.
+BOOL DeleteFolderContents(LPCWSTR pszFolder);

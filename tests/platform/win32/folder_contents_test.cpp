@@ -1,0 +1,165 @@
+// Copying and deleting a folder's contents from open folders: what the single-entry calls
+// would keep is kept (modes, times, stored bits, host names), links are never followed,
+// and a failure half-way leaves no partial file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/errors.h"
+#include "platform/win32/faults.h"
+#include "platform/win32/files.h"
+#include "platform/win32/folder_contents.h"
+#include "tests/support/temp_device.h"
+
+namespace {
+
+struct Failure {
+    FolderCopyFailure kind;
+    std::u16string name;
+    std::u16string target;
+    bool operator==(const Failure&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Failure& f)
+{
+    std::string name(f.name.begin(), f.name.end());
+    std::string target(f.target.begin(), f.target.end());
+    return os << "{" << static_cast<int>(f.kind) << ", " << name << ", " << target << "}";
+}
+
+class FolderContents : public ::testing::Test {
+protected:
+    TempDevice dev;
+    std::vector<Failure> failures;
+
+    static void Record(void* pContext, FolderCopyFailure kind, LPCWSTR pszName, LPCWSTR pszTarget)
+    {
+        static_cast<FolderContents*>(pContext)->failures.push_back({kind, pszName, pszTarget});
+    }
+    BOOL Copy(LPCWSTR pszSource, LPCWSTR pszTarget)
+    {
+        return CopyFolderContents(pszSource, pszTarget, &Record, this);
+    }
+    // The device name the search gives the only entry of a folder.
+    std::u16string OnlyName(LPCWSTR pszPattern)
+    {
+        WIN32_FIND_DATAW data;
+        HANDLE h = FindFirstFileW(pszPattern, &data);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        if (h == INVALID_HANDLE_VALUE)
+            return u"";
+        FindClose(h);
+        return data.cFileName;
+    }
+};
+
+TEST_F(FolderContents, EachCopyKeepsItsModeAndTime)
+{
+    const unsigned modes[] = {0644, 0666, 0600, 0444, 0400, 0755, 0777, 0640, 04755};
+    dev.Folder("Src").Folder("Dest");
+    for (unsigned mode : modes) {
+        const std::string name = "Src/m" + std::to_string(mode);
+        dev.File(name, name).ModifiedAt(name, 1000000000 + mode).Mode(name, mode);
+    }
+    EXPECT_TRUE(Copy(u"\\Src", u"\\Dest"));
+    EXPECT_TRUE(failures.empty());
+    for (unsigned mode : modes) {
+        SCOPED_TRACE(mode);
+        const std::string name = "m" + std::to_string(mode);
+        EXPECT_EQ(dev.Read("Dest/" + name), "Src/" + name);
+        EXPECT_EQ(dev.ModeOf("Dest/" + name), mode & 0777);  // never setuid or setgid
+        EXPECT_EQ(dev.ModifiedTime("Dest/" + name), 1000000000 + static_cast<std::time_t>(mode));
+    }
+}
+
+// The stored bits are written before a read-only copy loses its write permission.
+TEST_F(FolderContents, AReadOnlyHiddenFileStaysHidden)
+{
+    if (!HostSupportsUserXattrs(dev.Host()))
+        GTEST_SKIP() << "the host keeps no user extended attributes here";
+    dev.Folder("Src").File("Src/h.txt", "h").Folder("Dest");
+    ASSERT_TRUE(SetFileAttributesW(u"\\Src\\h.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+    EXPECT_TRUE(Copy(u"\\Src", u"\\Dest"));
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(GetFileAttributesW(u"\\Dest\\h.txt") & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+}
+
+// Host names that are not plain ASCII keep their bytes, and a report names the entry as
+// a search does.
+TEST_F(FolderContents, NamesBeyondAsciiAreCopiedAndDeletedByTheirOwnBytes)
+{
+    const std::string names[] = {"caf\xc3\xa9.txt", "bad\xff.txt", "back\\slash", "\xe6\x97\xa5\xe6\x9c\xac"};
+    dev.Folder("Src").Folder("Src/Sub").Folder("Dest").Folder("Odd");
+    for (const std::string& name : names)
+        dev.File("Src/Sub/" + name, name);
+    ASSERT_EQ(::mkfifo(dev.Host("Odd/p\xff\xc3\xa9").c_str(), 0644), 0);
+
+    EXPECT_TRUE(Copy(u"\\Src", u"\\Dest"));
+    EXPECT_TRUE(failures.empty());
+    for (const std::string& name : names)
+        EXPECT_EQ(dev.Read("Dest/Sub/" + name), name);
+
+    dev.Folder("OddCopy");
+    EXPECT_TRUE(Copy(u"\\Odd", u"\\OddCopy"));
+    const std::u16string pipe = OnlyName(u"\\Odd\\*");
+    EXPECT_EQ(failures, (std::vector<Failure>{{FolderCopyFailure::Copy, pipe, u"\\OddCopy\\" + pipe}}));
+
+    EXPECT_TRUE(DeleteFolderContents(u"\\Dest"));
+    EXPECT_EQ(dev.CountEntries("Dest"), 0);
+}
+
+// A folder swapped for a link since it was listed is never walked through: nothing of
+// what the link leads to is deleted or copied.
+TEST_F(FolderContents, AFolderThatBecameALinkIsNotWalked)
+{
+    dev.Folder("Keep").File("Keep/k.txt", "k").Link("Swapped", "Keep").Folder("Dest");
+    EXPECT_TRUE(DeleteFolderContents(u"\\Swapped"));
+    EXPECT_EQ(dev.Read("Keep/k.txt"), "k");
+    EXPECT_TRUE(Copy(u"\\Swapped", u"\\Dest"));
+    EXPECT_EQ(failures, (std::vector<Failure>{{FolderCopyFailure::Copy, u"Swapped", u"\\Dest"}}));
+    EXPECT_EQ(dev.CountEntries("Dest"), 0);
+}
+
+// Whether the copy is written without a name or under a passing one: a name already taken
+// in the target is reported and what holds it is kept, and a disk that fills up half-way
+// leaves only whole copies, with each file that could not be copied reported.
+TEST_F(FolderContents, FailuresLeaveOnlyWholeCopiesAndNeverReplace)
+{
+    for (bool bNoUnnamedFiles : {false, true}) {
+        SCOPED_TRACE(bNoUnnamedFiles ? "passing names" : "unnamed files");
+        for (bool bDiskFills : {false, true}) {
+            SCOPED_TRACE(bDiskFills ? "the disk fills" : "a name is taken");
+            TempDevice local;
+            failures.clear();
+            local.Folder("Src").Folder("Dest");
+            for (int i = 0; i < 5; ++i)
+                local.SizedFile("Src/f" + std::to_string(i), 10000);
+            if (!bDiskFills)
+                local.File("Dest/f0", "theirs");
+            DeviceFaultSettings().bNoUnnamedFiles = bNoUnnamedFiles;
+            DeviceFaultSettings().nFileCopiesBeforeDiskFull = bDiskFills ? 2 : -1;
+            EXPECT_TRUE(Copy(u"\\Src", u"\\Dest"));
+            ResetDeviceFaults();
+
+            EXPECT_EQ(failures.size(), bDiskFills ? 3u : 1u);
+            for (const Failure& f : failures)
+                EXPECT_EQ(f.target, u"\\Dest\\" + f.name);
+            EXPECT_EQ(local.CountEntries("Dest"), bDiskFills ? 2 : 5);  // nothing under a passing name
+            for (int i = 0; i < 5; ++i) {
+                const std::string name = "f" + std::to_string(i);
+                if (!bDiskFills && i == 0) {
+                    EXPECT_EQ(failures.front().name, u"f0");
+                    EXPECT_EQ(local.Read("Dest/f0"), "theirs");
+                } else if (local.Exists("Dest/" + name)) {
+                    EXPECT_EQ(local.Read("Dest/" + name), local.Read("Src/" + name));
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
