@@ -12,6 +12,9 @@ struct DeviceFaults {
     bool bNoUserXattrs = false;
     // The host file system cannot make a file without a name (O_TMPFILE).
     bool bNoUnnamedFiles = false;
+    // The host refuses to link a file by its descriptor (AT_EMPTY_PATH), as it does for a
+    // process without the privilege to find any file.
+    bool bLinkByDescriptorRefused = false;
     // Every rename reports EXDEV, as if source and target lay on different file systems.
     bool bForceCrossDevice = false;
     // When 0 or more, that many further file data copies succeed; every one after them

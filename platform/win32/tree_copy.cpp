@@ -137,17 +137,22 @@ int WriteCopy(const SourceFile& src, int out)
     return ::futimens(out, times) == 0 ? 0 : errno;
 }
 
-// Gives the unnamed file `fd` the name dstName in dstDir; a link never replaces.
+// Gives the unnamed file `fd` the name dstName in dstDir; a link never replaces. Linking
+// the descriptor itself is the cheaper call, but the host may keep it for the privileged:
+// once refused, the file is linked by its name under /proc.
 int LinkUnnamedFile(int fd, int dstDir, const char* dstName)
 {
+    static std::atomic<bool> bByDescriptor{true};
+    if (bByDescriptor.load(std::memory_order_relaxed) && !DeviceFaultSettings().bLinkByDescriptorRefused) {
+        if (::linkat(fd, "", dstDir, dstName, AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT && errno != EPERM)
+            return errno;
+        bByDescriptor.store(false, std::memory_order_relaxed);
+    }
     char procPath[32];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, procPath, dstDir, dstName, AT_SYMLINK_FOLLOW) == 0)
-        return 0;
-    if (errno != ENOENT)
-        return errno;
-    // No /proc to name it by: the form that needs the privilege to find files.
-    return ::linkat(fd, "", dstDir, dstName, AT_EMPTY_PATH) == 0 ? 0 : errno;
+    return ::linkat(AT_FDCWD, procPath, dstDir, dstName, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
 }  // namespace

@@ -124,13 +124,19 @@ TEST_F(FolderContents, AFolderThatBecameALinkIsNotWalked)
     EXPECT_EQ(dev.CountEntries("Dest"), 0);
 }
 
-// Whether the copy is written without a name or under a passing one: a name already taken
+// Whether the copy is written without a name (linked in either way) or under a passing one: a name already taken
 // in the target is reported and what holds it is kept, and a disk that fills up half-way
 // leaves only whole copies, with each file that could not be copied reported.
 TEST_F(FolderContents, FailuresLeaveOnlyWholeCopiesAndNeverReplace)
 {
-    for (bool bNoUnnamedFiles : {false, true}) {
-        SCOPED_TRACE(bNoUnnamedFiles ? "passing names" : "unnamed files");
+    struct Route {
+        const char* pszName;
+        bool bNoUnnamedFiles;
+        bool bLinkByDescriptorRefused;
+    };
+    for (const Route& route : {Route{"unnamed, linked by descriptor", false, false},
+                               Route{"unnamed, linked by name", false, true}, Route{"passing names", true, false}}) {
+        SCOPED_TRACE(route.pszName);
         for (bool bDiskFills : {false, true}) {
             SCOPED_TRACE(bDiskFills ? "the disk fills" : "a name is taken");
             TempDevice local;
@@ -140,7 +146,8 @@ TEST_F(FolderContents, FailuresLeaveOnlyWholeCopiesAndNeverReplace)
                 local.SizedFile("Src/f" + std::to_string(i), 10000);
             if (!bDiskFills)
                 local.File("Dest/f0", "theirs");
-            DeviceFaultSettings().bNoUnnamedFiles = bNoUnnamedFiles;
+            DeviceFaultSettings().bNoUnnamedFiles = route.bNoUnnamedFiles;
+            DeviceFaultSettings().bLinkByDescriptorRefused = route.bLinkByDescriptorRefused;
             DeviceFaultSettings().nFileCopiesBeforeDiskFull = bDiskFills ? 2 : -1;
             EXPECT_TRUE(Copy(u"\\Src", u"\\Dest"));
             ResetDeviceFaults();
