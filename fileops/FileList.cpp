@@ -71,6 +71,7 @@ void CFileList::MakeEmpty()
     m_bOwner = FALSE;
     m_cbSize = 0;
     m_nCount = 0;
+    m_cbCapacity = 0;
 }
 
 BOOL CFileList::AddEntry(LPCWSTR pszPath, const WIN32_FIND_DATAW* pFindData)
@@ -90,15 +91,28 @@ BOOL CFileList::AddEntry(LPCWSTR pszPath, const WIN32_FIND_DATAW* pFindData)
         return FALSE;
     }
 
-    BYTE* pNew = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, static_cast<UINT>(cbNew)));
-    if (pNew == nullptr) {
-        MakeEmpty();
-        return FALSE;
+    // The block keeps room to spare, so that a list of n entries costs in proportion to n
+    // rather than n squared: a command that lists 100,000 selected rows would otherwise
+    // copy the earlier entries 100,000 times over. The sequence itself, and m_cbSize, stay
+    // exactly as packed.
+    BYTE* pNew = m_pEntries;
+    if (!m_bOwner || cbNew > m_cbCapacity) {
+        long long cbCapacity = m_bOwner ? 2LL * m_cbCapacity : cbNew;
+        if (cbCapacity < cbNew)
+            cbCapacity = cbNew;
+        if (cbCapacity > INT_MAX)
+            cbCapacity = INT_MAX;
+        pNew = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, static_cast<UINT>(cbCapacity)));
+        if (pNew == nullptr) {
+            MakeEmpty();
+            return FALSE;
+        }
+        if (cbOld > 0)
+            std::memcpy(pNew, m_pEntries, static_cast<std::size_t>(cbOld));
+        if (m_bOwner)
+            LocalFree(m_pEntries);
+        m_cbCapacity = static_cast<int>(cbCapacity);
     }
-    if (cbOld > 0)
-        std::memcpy(pNew, m_pEntries, static_cast<std::size_t>(cbOld));
-    if (m_bOwner)
-        LocalFree(m_pEntries);
 
     BYTE* pEntry = pNew + cbOld;
     WriteDword(pEntry + offsetof(FileListEntry, cbSize), static_cast<DWORD>(cbEntry));

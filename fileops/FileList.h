@@ -67,4 +67,6 @@ public:
 private:
     const BYTE* EntryAt(int nIndex) const;
     void MakeEmpty();
+
+    int m_cbCapacity = 0;  // bytes of the owned block; the sequence may not fill it
 };

@@ -318,6 +318,26 @@ TEST(FileListAlloc, FailedAllocationLeavesTheListEmpty)
     EXPECT_EQ(PathOf(list, 0), u"\\c");
 }
 
+// A list keeps room to spare as it grows, so that a long one is not copied over once per
+// entry: here the fourth entry fits in the block the third made, and needs no allocation.
+TEST(FileListAlloc, ALongListDoesNotCopyItselfForEveryEntry)
+{
+    TempDevice device;   // resets the faults when it ends
+    CFileList list;
+    AddTwoEntries(list);
+    WIN32_FIND_DATAW fd = FindData(0);
+    ASSERT_TRUE(list.AddEntry(u"\\c", &fd));
+    DeviceFaultSettings().nLocalAllocFailures = 1;
+    ASSERT_TRUE(list.AddEntry(u"\\d", &fd));
+    EXPECT_EQ(DeviceFaultSettings().nLocalAllocFailures, 1);
+    EXPECT_EQ(list.m_nCount, 4);
+    EXPECT_EQ(list.m_cbSize, 80 + 32 + 32);  // the sequence exactly, terminator included
+    EXPECT_EQ(PathOf(list, 2), u"\\c");
+    EXPECT_EQ(PathOf(list, 3), u"\\d");
+    const Bytes terminator(list.m_pEntries + list.m_cbSize - 4, list.m_pEntries + list.m_cbSize);
+    EXPECT_EQ(terminator, Bytes(4, 0));
+}
+
 class FileListDeviceTest : public testing::Test {
 protected:
     FileListDeviceTest() { m_device.Folder("Temp"); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/win32/faults.h"
 #include "platform/win32/files.h"
 #include "platform/win32/folder_contents.h"
+#include "platform/win32/progress.h"
 #include "tests/support/temp_device.h"
 
 namespace {
@@ -122,6 +124,51 @@ TEST_F(FolderContents, AFolderThatBecameALinkIsNotWalked)
     EXPECT_TRUE(Copy(u"\\Swapped", u"\\Dest"));
     EXPECT_EQ(failures, (std::vector<Failure>{{FolderCopyFailure::Copy, u"Swapped", u"\\Dest"}}));
     EXPECT_EQ(dev.CountEntries("Dest"), 0);
+}
+
+// A sink that runs an action when the walk names a given entry, just before it is handled.
+class ActionSink : public ProgressSink {
+public:
+    ActionSink(std::u16string path, std::function<void()> action) : m_path(std::move(path)), m_action(std::move(action))
+    {
+        m_pPrevious = SetProgressSink(this);
+        ProgressBegin(u"test");
+    }
+    ~ActionSink() override
+    {
+        ProgressEnd();
+        SetProgressSink(m_pPrevious);
+    }
+    void Begin(LPCWSTR) override {}
+    void Totals(DWORD, ULONGLONG) override {}
+    BOOL Entry(LPCWSTR pszPath, ULONGLONG) override
+    {
+        if (m_path == pszPath)
+            m_action();
+        return TRUE;
+    }
+    void End() override {}
+
+private:
+    std::u16string m_path;
+    std::function<void()> m_action;
+    ProgressSink* m_pPrevious;
+};
+
+// A folder that vanishes in the middle of the walk is reported once and not made; the
+// rest of its parent is copied.
+TEST_F(FolderContents, AFolderThatVanishesMidWalkIsReportedOnce)
+{
+    dev.Folder("Src").Folder("Src/Gone").File("Src/Gone/g.txt", "g").File("Src/keep.txt", "k")
+        .Folder("Src/Sub").File("Src/Sub/s.txt", "s").Folder("Dest");
+    {
+        ActionSink sink(u"\\Src\\Gone", [&] { RemoveHostTree(dev.Host("Src/Gone")); });
+        EXPECT_TRUE(Copy(u"\\Src", u"\\Dest"));
+    }
+    EXPECT_EQ(failures, (std::vector<Failure>{{FolderCopyFailure::Copy, u"Gone", u"\\Dest\\Gone"}}));
+    EXPECT_FALSE(dev.Exists("Dest/Gone"));
+    EXPECT_EQ(dev.Read("Dest/keep.txt"), "k");
+    EXPECT_EQ(dev.Read("Dest/Sub/s.txt"), "s");
 }
 
 // Whether the copy is written without a name (linked in either way) or under a passing one: a name already taken
