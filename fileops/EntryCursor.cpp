@@ -2,17 +2,9 @@
 
 #include <cstddef>
 
+#include "fileops/ListFields.h"
+
 namespace fileops {
-
-namespace {
-
-DWORD ReadDword(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
-           static_cast<DWORD>(p[3]) << 24;
-}
-
-}  // namespace
 
 CEntryCursor::CEntryCursor(const CFileList& list)
     : m_pNext(list.m_pEntries), m_nLeft(list.m_pEntries != nullptr ? list.m_nCount : 0)

@@ -36,7 +36,7 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
             return -1;
     }
 
-    // The folders below call this again: one operation, stopped at every level at once.
+    // Run inside a caller's own operation, this is a part of it and states no totals.
     fileops::CProgressScope progress(u"Deleting");
     if (progress.IsOutermost())
         fileops::StateListTotals(*pList, TRUE, FALSE);

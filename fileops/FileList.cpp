@@ -4,27 +4,15 @@
 #include <cstring>
 
 #include "fileops/FileFinder.h"
+#include "fileops/ListFields.h"
 
 namespace {
 
+using fileops::ReadDword;
+using fileops::WriteDword;
+
 constexpr int cbHeader = static_cast<int>(sizeof(FileListEntry));
 constexpr int cbTerminator = 4;
-
-// Fields are read and written byte by byte: foreign memory need not be aligned, and the
-// layout is little-endian whatever the host is.
-DWORD ReadDword(const BYTE* p)
-{
-    return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 |
-           static_cast<DWORD>(p[2]) << 16 | static_cast<DWORD>(p[3]) << 24;
-}
-
-void WriteDword(BYTE* p, DWORD dw)
-{
-    p[0] = static_cast<BYTE>(dw);
-    p[1] = static_cast<BYTE>(dw >> 8);
-    p[2] = static_cast<BYTE>(dw >> 16);
-    p[3] = static_cast<BYTE>(dw >> 24);
-}
 
 }  // namespace
 

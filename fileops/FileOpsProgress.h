@@ -6,6 +6,7 @@
 
 #include "fileops/FileList.h"
 #include "fileops/EntryCursor.h"
+#include "fileops/ListFields.h"
 #include "platform/win32/progress.h"
 
 namespace fileops {
@@ -31,9 +32,7 @@ inline ULONGLONG EntryBytes(const CEntryCursor& cursor)
     const FileListEntry* pEntry = cursor.Entry().GetEntry(0);
     if (pEntry == nullptr)
         return 0;
-    const BYTE* p = reinterpret_cast<const BYTE*>(pEntry) + offsetof(FileListEntry, nFileSizeLow);
-    return static_cast<ULONGLONG>(p[0]) | static_cast<ULONGLONG>(p[1]) << 8 | static_cast<ULONGLONG>(p[2]) << 16 |
-           static_cast<ULONGLONG>(p[3]) << 24;
+    return ReadDword(reinterpret_cast<const BYTE*>(pEntry) + offsetof(FileListEntry, nFileSizeLow));
 }
 
 // States the totals of an operation that takes the list's entries one by one, unless one

@@ -81,7 +81,7 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
-    // The folders below call this again: one operation, stopped at every level at once.
+    // Run inside a caller's own operation, this is a part of it and states no totals.
     CProgressScope progress(u"Copying");
     if (progress.IsOutermost())
         fileops::StateListTotals(*pList, TRUE, TRUE);
@@ -89,8 +89,8 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
         WCHAR szSource[MAX_PATH];
         if (!cursor.Entry().GetPath(0, szSource))
             continue;
-        // Each file is copied whole under a passing name, so stopping between entries
-        // leaves nothing half-done.
+        // Each copy appears whole or not at all, so stopping between entries leaves
+        // nothing half-done.
         if (!ProgressEntry(szSource, cursor.IsRealFolder() ? 0 : EntryBytes(cursor)))
             return 0;
         LPCWSTR pszName = GetNamePart(szSource);
