@@ -1,6 +1,7 @@
 // The application framework in one include, for the system's own code.
 #pragma once
 
+#include "platform/afx/clipboard.h"
 #include "platform/afx/cmdtarget.h"
 #include "platform/afx/ctrlview.h"
 #include "platform/afx/dialog.h"

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 #include "platform/win32/device.h"
 #include "platform/win32/device_internal.h"
@@ -21,12 +23,68 @@ bool device::HostPathOf(LPCWSTR path, std::string& hostPath)
     hostPath = root;
     if (resolved.bRoot)
         return true;
-    if (resolved.parent != ".") {
+    // A root of "/" already ends in the separator; "//name" would read as a host's share.
+    if (hostPath.back() != '/')
         hostPath += '/';
+    if (resolved.parent != ".") {
         hostPath += resolved.parent;
+        hostPath += '/';
     }
-    hostPath += '/';
     hostPath += resolved.name;
+    return true;
+}
+
+namespace {
+
+// The names of an absolute host path, with "." and empty names dropped and each ".."
+// taking back the name before it ("/.." stays "/").
+std::vector<std::string_view> CleanNames(std::string_view path)
+{
+    std::vector<std::string_view> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view name = path.substr(start, end - start);
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+bool device::DevicePathOf(const std::string& hostPath, std::u16string& devicePath)
+{
+    const std::string& root = DeviceRootHostPath();
+    if (root.empty() || hostPath.empty() || hostPath[0] != '/')
+        return Fail(ERROR_PATH_NOT_FOUND);
+    if (hostPath.find('\0') != std::string::npos)
+        return Fail(ERROR_INVALID_NAME);
+    const std::vector<std::string_view> rootNames = CleanNames(root);
+    const std::vector<std::string_view> names = CleanNames(hostPath);
+    if (names.size() < rootNames.size())
+        return Fail(ERROR_PATH_NOT_FOUND);
+    for (std::size_t i = 0; i < rootNames.size(); ++i) {
+        if (names[i] != rootNames[i])
+            return Fail(ERROR_PATH_NOT_FOUND);
+    }
+    std::u16string path;
+    for (std::size_t i = rootNames.size(); i < names.size(); ++i) {
+        path += u'\\';
+        path += HostNameToDevice(names[i].data(), names[i].size());
+        if (path.size() >= static_cast<std::size_t>(MAX_PATH))
+            return Fail(ERROR_FILENAME_EXCED_RANGE);
+    }
+    if (path.empty())
+        path.push_back(u'\\');
+    devicePath = std::move(path);
     return true;
 }
 

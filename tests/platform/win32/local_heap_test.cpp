@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -57,7 +58,40 @@ TEST_F(LocalHeap, ZeroBytesGiveDistinctBlocks)
 TEST_F(LocalHeap, FreeOfNullIsFine)
 {
     EXPECT_EQ(LocalFree(nullptr), nullptr);
+    EXPECT_EQ(LocalSize(nullptr), 0u);
 }
+
+TEST_F(LocalHeap, SizeIsExactlyWhatWasAskedAndBlocksStayAligned)
+{
+    for (UINT flags : {LMEM_FIXED, LPTR}) {
+        for (UINT cb : {0u, 1u, 3u, 15u, 16u, 17u, 1000u, 65537u}) {
+            SCOPED_TRACE(testing::Message() << "flags " << flags << " bytes " << cb);
+            HLOCAL p = LocalAlloc(flags, cb);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(LocalSize(p), cb);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+            if (cb > 0)
+                std::memset(p, 0x5A, cb);
+            EXPECT_EQ(LocalSize(p), cb);   // writing the whole block leaves its size alone
+            LocalFree(p);
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(LocalHeap, ReadOnePastTheBlockIsCaught)
+{
+    // The size kept with the block must not sit behind its bytes, or an overrun would read
+    // the header instead of faulting.
+    for (UINT cb : {0u, 5u, 16u}) {
+        SCOPED_TRACE(cb);
+        auto* p = static_cast<volatile unsigned char*>(LocalAlloc(LPTR, cb));
+        ASSERT_NE(p, nullptr);
+        EXPECT_DEATH((void)p[cb], "heap-buffer-overflow");
+        LocalFree(const_cast<unsigned char*>(p));
+    }
+}
+#endif
 
 TEST_F(LocalHeap, FaultSeamFailsExactlyTheNextN)
 {
