@@ -1,4 +1,5 @@
-// Image lists: a bitmap resource cut into equally wide images, or a list that the shell owns.
+// Image lists: a bitmap resource cut into equally wide images, a list that the shell owns,
+// or one image that the platform drew (a drag image).
 #include "platform/afx/imagelist.h"
 
 #include <QGuiApplication>
@@ -72,4 +73,24 @@ HIMAGELIST CImageList::Detach()
 int CImageList::GetImageCount() const
 {
     return m_hImageList ? m_hImageList->Count() : 0;
+}
+
+CImageList* ImageListData::NewList(const QPixmap& image)
+{
+    if (image.isNull())
+        return nullptr;
+    auto* pData = new (std::nothrow) ImageListData;
+    auto* pList = new (std::nothrow) CImageList;
+    if (!pData || !pList) {
+        delete pData;
+        delete pList;
+        return nullptr;
+    }
+    const QSize size = image.deviceIndependentSize().toSize();
+    pData->cx = size.width();
+    pData->cy = size.height();
+    pData->images.push_back(image);
+    pList->m_hImageList = pData;
+    pList->m_bOwner = true;
+    return pList;
 }

@@ -1,5 +1,5 @@
 // CImageList: a list of equally sized images, drawn from a bitmap resource or handed out by
-// the shell.
+// the shell; and the drag image, one image of a list that follows the pointer.
 #pragma once
 
 #include "platform/win32/window_types.h"
@@ -22,6 +22,28 @@ public:
     int GetImageCount() const;
 
 private:
+    // The platform makes lists of its own (drag images) and hands them to their owner.
+    friend struct ImageListData;
+
     HIMAGELIST m_hImageList;
     bool m_bOwner;
 };
+
+// One drag at a time. The image is drawn inside the main window of the window it is locked
+// to, above everything in it, and lets the mouse through to what lies below; locked to the
+// screen (a null window), it is hidden, as the drag never leaves the main window.
+
+// Starts a drag of image iTrack; the pointer sits at (dxHotspot, dyHotspot) inside the
+// image. FALSE for no list or image, or while a drag is running.
+BOOL ImageList_BeginDrag(HIMAGELIST himlTrack, int iTrack, int dxHotspot, int dyHotspot);
+// Shows the image locked to hwndLock, the pointer at (x, y) in its client coordinates (a
+// null window: screen coordinates).
+BOOL ImageList_DragEnter(HWND hwndLock, int x, int y);
+// Moves the pointer to (x, y), in the coordinates of the last DragEnter.
+BOOL ImageList_DragMove(int x, int y);
+// Hides the image and ends the lock.
+BOOL ImageList_DragLeave(HWND hwndLock);
+// Ends the drag; the image is gone.
+void ImageList_EndDrag();
+// Shows or hides the image without changing the lock.
+BOOL ImageList_DragShowNolock(BOOL fShow);

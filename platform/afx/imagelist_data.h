@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class CImageList;
+
 struct ImageListData {
     int cx = 0;
     int cy = 0;
@@ -16,4 +18,8 @@ struct ImageListData {
     {
         return nImage >= 0 && nImage < Count() ? &images[static_cast<std::size_t>(nImage)] : nullptr;
     }
+
+    // A new list that owns one image, for its caller to delete; null for a null image or
+    // without memory.
+    static CImageList* NewList(const QPixmap& image);
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -45,6 +46,13 @@ class ListPart : public Base {
 public:
     explicit ListPart(ListWidget* pOwner) : Base(pOwner), m_pOwner(pOwner) {}
     void ResetState() { this->setState(QAbstractItemView::NoState); }
+    // How this view draws an item, before the item's own data.
+    QStyleOptionViewItem ItemOption() const
+    {
+        QStyleOptionViewItem option;
+        this->initViewItemOption(&option);
+        return option;
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -958,6 +966,52 @@ bool ListWidget::ItemRect(int nRow, RECT& rect, UINT nCode)
     return true;
 }
 
+bool ListWidget::RepaintRow(int nRow)
+{
+    if (!RowValid(nRow))
+        return false;
+    if (m_pModel->m_bBatch)
+        return true;  // redraw is off: the batch's end repaints everything
+    QAbstractItemView* pView = CurrentView();
+    QRect r = pView->visualRect(m_pModel->index(nRow, 0));
+    if (pView == m_pReport)
+        r = QRect(0, r.top(), pView->viewport()->width(), r.height());
+    pView->viewport()->update(r);
+    return true;
+}
+
+QPixmap ListWidget::DragPixmap(int nRow, QPoint& corner)
+{
+    if (!RowValid(nRow))
+        return QPixmap();
+    Flush();
+    QAbstractItemView* pView = CurrentView();
+    const QModelIndex index = m_pModel->index(nRow, 0);
+    QStyleOptionViewItem option = pView == m_pReport ? static_cast<ListPart<QTreeView>*>(m_pReport)->ItemOption()
+                                                     : static_cast<ListPart<QListView>*>(m_pIcons)->ItemOption();
+    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    // A plain delegate: the list's own draws the row's selection and drop highlight.
+    QStyledItemDelegate plain;
+    QRect cell = pView->visualRect(index);
+    if (cell.isEmpty())
+        cell = QRect(QPoint(0, 0), plain.sizeHint(option, index));
+    // The icon and the label, not the whole cell: in the details view the first column
+    // reaches far beyond a short name.
+    const QRect image = (IconRect(nRow) | LabelRect(nRow)) & cell;
+    if (image.isEmpty())
+        return QPixmap();
+    option.rect = cell;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(image.size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.translate(-image.topLeft());
+    plain.paint(&painter, option, index);
+    corner = pView->viewport()->mapTo(this, image.topLeft());
+    return pixmap;
+}
+
 // ---- Events ----------------------------------------------------------------------------
 
 LRESULT ListWidget::Send(NMHDR& hdr, UINT nCode)
@@ -1004,9 +1058,20 @@ bool ListWidget::OnPress(QAbstractItemView* pView, QMouseEvent* event)
 bool ListWidget::OnMove(QAbstractItemView* pView, QMouseEvent* event)
 {
     WindowBridge::DeliverMouse(m_pWnd, event, pView->viewport());
+    if (!(event->buttons() & Qt::LeftButton)) {
+        // A press whose release went elsewhere (to the window that took the capture for a
+        // drag) is over.
+        m_nPressRow = -1;
+        m_bDragSent = false;
+        m_bEditOnRelease = false;
+        return true;
+    }
+    if (m_bDragSent)
+        return false;
+    if (!RowValid(m_nPressRow))
+        return true;  // a press beside the rows selects what the band covers
     const QPoint pos = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton) && RowValid(m_nPressRow) && !m_bDragSent &&
-        (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+    if ((pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         m_bDragSent = true;
         m_bEditOnRelease = false;
         NMLISTVIEW nm{};
@@ -1015,9 +1080,10 @@ bool ListWidget::OnMove(QAbstractItemView* pView, QMouseEvent* event)
         const QPoint start = pView->viewport()->mapTo(this, m_pressPos);
         nm.ptAction = POINT{start.x(), start.y()};
         Send(nm.hdr, LVN_BEGINDRAG);
-        return false;
     }
-    return !m_bDragSent;
+    // A press on a row becomes a drag, never a drag selection: the first small move would
+    // otherwise narrow a selection of several rows to the pressed one.
+    return false;
 }
 
 bool ListWidget::OnRelease(QAbstractItemView* pView, QMouseEvent* event)

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QListView>
+#include <QPixmap>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -95,6 +96,10 @@ public:
     int HitTest(QPoint client, UINT* pFlags);
     bool EnsureVisible(int nRow);
     bool ItemRect(int nRow, RECT& rect, UINT nCode);
+    bool RepaintRow(int nRow);
+    // The row's icon and label as the current view shows them, without selection, and the
+    // image's upper-left corner in the list's coordinates: the drag image.
+    QPixmap DragPixmap(int nRow, QPoint& corner);
 
     QAbstractItemView* CurrentView() const;
     QTreeView* ReportView() const { return m_pReport; }

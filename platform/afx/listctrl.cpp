@@ -1,6 +1,7 @@
 // CListCtrl: the wrappers of the list control's messages, over the view's list widget.
 #include "platform/afx/listctrl.h"
 
+#include "platform/afx/imagelist_data.h"
 #include "platform/afx/list_widget.h"
 #include "platform/win32/text.h"
 
@@ -204,4 +205,22 @@ BOOL CListCtrl::GetItemRect(int nItem, RECT* lpRect, UINT nCode) const
 {
     ListWidget* pList = List(m_pWnd);
     return pList && lpRect && pList->ItemRect(nItem, *lpRect, nCode);
+}
+
+BOOL CListCtrl::Update(int nItem)
+{
+    ListWidget* pList = List(m_pWnd);
+    return pList && pList->RepaintRow(nItem);
+}
+
+CImageList* CListCtrl::CreateDragImage(int nItem, LPPOINT lpPoint)
+{
+    ListWidget* pList = List(m_pWnd);
+    if (!pList)
+        return nullptr;
+    QPoint corner;
+    CImageList* pImages = ImageListData::NewList(pList->DragPixmap(nItem, corner));
+    if (pImages && lpPoint)
+        *lpPoint = POINT{corner.x(), corner.y()};
+    return pImages;
 }

@@ -139,6 +139,12 @@ public:
     int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
     BOOL GetItemRect(int nItem, RECT* lpRect, UINT nCode) const;
+    // Repaints the row.
+    BOOL Update(int nItem);
+    // A new image list (the caller deletes it) of one image: the row's icon and label as
+    // the view shows them; *lpPoint gets the image's upper-left corner in the list's client
+    // coordinates. Null for no such row.
+    CImageList* CreateDragImage(int nItem, LPPOINT lpPoint);
 
     CWnd* GetWindow() const { return m_pWnd; }
 

@@ -38,22 +38,26 @@ void CopyCut(const QString& text, LPWSTR pszText, int cch)
     pszText[n] = 0;
 }
 
-// Draws the drop target as highlighted; while one is shown, the caret is drawn plain.
+// While a drop target is shown (Qt's selection is the target's then), the caret is framed,
+// so that it can still be told from the rest.
 class TreeDelegate : public QStyledItemDelegate {
 public:
     explicit TreeDelegate(TreeWidget* pTree) : QStyledItemDelegate(pTree), m_pTree(pTree) {}
 
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
-        if (!m_pTree->HasDropHilite())
-            return;
+        QStyledItemDelegate::paint(painter, option, index);
         const auto* pItem = static_cast<const QTreeWidgetItem*>(index.internalPointer());
-        if (m_pTree->IsDropHilite(pItem))
-            option->state |= QStyle::State_Selected;
-        else
-            option->state &= ~QStyle::State_Selected;
+        if (!m_pTree->HasDropHilite() || m_pTree->IsDropHilite(pItem) || !m_pTree->IsCaret(pItem))
+            return;
+        const QRect frame = m_pTree->ItemFrame(pItem);
+        if (frame.isEmpty())
+            return;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Active, QPalette::Highlight));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(frame.adjusted(0, 0, -1, -1));
+        painter->restore();
     }
 
 private:
@@ -273,7 +277,7 @@ bool TreeWidget::Delete(TreeItemData* pItem)
             return true;
     }
     if (IsInSubtree(m_pDropHilite, pItem))
-        m_pDropHilite = nullptr;
+        SelectDropHilite(nullptr);
     if (IsInSubtree(m_pPressItem, pItem))
         m_pPressItem = nullptr;
     if (IsInSubtree(m_pClickEditItem, pItem))
@@ -459,8 +463,19 @@ bool TreeWidget::SelectDropHilite(TreeItemData* pItem)
     if (pItem == m_pDropHilite)
         return true;
     m_pDropHilite = pItem;
+    ShowHighlight();
     viewport()->update();
     return true;
+}
+
+void TreeWidget::ShowHighlight()
+{
+    // Qt's selection is only what is drawn highlighted, row, branches and all, in every
+    // style: the drop target while there is one, the caret otherwise.
+    if (QTreeWidgetItem* pShown = m_pDropHilite ? m_pDropHilite : currentItem())
+        selectionModel()->select(indexFromItem(pShown), QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->clearSelection();
 }
 
 void TreeWidget::OnCurrentChanged(QTreeWidgetItem* pCurrent, QTreeWidgetItem* pPrevious)
@@ -468,7 +483,9 @@ void TreeWidget::OnCurrentChanged(QTreeWidgetItem* pCurrent, QTreeWidgetItem* pP
     if (m_bDying || m_bIgnoreCurrent)
         return;
     // The caret and the selection are one: Qt may make an item current without selecting it.
-    if (pCurrent && !pCurrent->isSelected())
+    if (m_pDropHilite)
+        ShowHighlight();
+    else if (pCurrent && !pCurrent->isSelected())
         pCurrent->setSelected(true);
     m_clickEdit.stop();
     NMTREEVIEWW nm{};
@@ -534,6 +551,15 @@ QRect TreeWidget::LabelRect(const TreeItemData* pItem) const
     const int iconWidth = m_pImages ? iconSize().width() + 6 : 0;
     const int textWidth = fontMetrics().horizontalAdvance(pItem->m_label) + 8;
     return QRect(row.left() + iconWidth, row.top(), textWidth, row.height());
+}
+
+QRect TreeWidget::ItemFrame(const QTreeWidgetItem* pItem) const
+{
+    const QRect row = visualItemRect(pItem);
+    const QRect label = LabelRect(static_cast<const TreeItemData*>(pItem));
+    if (!row.isValid() || !label.isValid())
+        return QRect();
+    return QRect(row.topLeft(), label.bottomRight());
 }
 
 bool TreeWidget::EditLabel(TreeItemData* pItem)
@@ -652,6 +678,29 @@ QIcon TreeWidget::IconFor(const TreeItemData& item) const
     return icon;
 }
 
+QPixmap TreeWidget::DragPixmap(TreeItemData* pItem) const
+{
+    const QModelIndex index = indexFromItem(pItem);
+    if (!index.isValid())
+        return QPixmap();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    // A plain delegate: the tree's own would draw a drop target highlighted.
+    QStyledItemDelegate plain;
+    const QSize size = plain.sizeHint(option, index);
+    if (size.isEmpty())
+        return QPixmap();
+    option.rect = QRect(QPoint(0, 0), size);
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    plain.paint(&painter, option, index);
+    return pixmap;
+}
+
 // ---- The mouse -------------------------------------------------------------------------
 
 void TreeWidget::mousePressEvent(QMouseEvent* event)
@@ -659,9 +708,18 @@ void TreeWidget::mousePressEvent(QMouseEvent* event)
     m_clickEdit.stop();
     m_pClickEditItem = nullptr;
     m_bDragSent = false;
+    m_bSelectOnRelease = false;
     const QPoint pos = event->position().toPoint();
     m_pPressItem = static_cast<TreeItemData*>(itemAt(pos));
     m_pressPos = pos;
+    if (m_pPressItem && pos.x() < visualItemRect(m_pPressItem).left()) {
+        // The indentation, where the item's button is: it opens or closes the item at
+        // once, and no drag starts there.
+        m_pPressItem = nullptr;
+        m_bEditOnRelease = false;
+        QTreeWidget::mousePressEvent(event);
+        return;
+    }
     m_bEditOnRelease = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && m_pPressItem &&
                        m_pPressItem == currentItem() && (m_dwStyle & TVS_EDITLABELS) &&
                        LabelRect(m_pPressItem).contains(pos);
@@ -670,14 +728,32 @@ void TreeWidget::mousePressEvent(QMouseEvent* event)
         setFocus(Qt::MouseFocusReason);
         return;
     }
-    QTreeWidget::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        QTreeWidget::mousePressEvent(event);
+        return;
+    }
+    // The item becomes the caret at the release, once it is clear that no drag starts from
+    // it: a drag leaves the caret, and so the folder that the other pane lists, alone.
+    m_bSelectOnRelease = true;
+    m_pressModifiers = event->modifiers();
+    setFocus(Qt::MouseFocusReason);
 }
 
 void TreeWidget::mouseMoveEvent(QMouseEvent* event)
 {
     WindowBridge::DeliverMouse(m_pWnd, event, viewport());
+    if (!(event->buttons() & Qt::LeftButton)) {
+        // A press whose release went elsewhere (to the window that took the capture for a
+        // drag) is over.
+        m_pPressItem = nullptr;
+        m_bDragSent = false;
+        m_bEditOnRelease = false;
+        m_bSelectOnRelease = false;
+        QTreeWidget::mouseMoveEvent(event);
+        return;
+    }
     const QPoint pos = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton) && Item(m_pPressItem) && !m_bDragSent &&
+    if (Item(m_pPressItem) && !m_bDragSent &&
         (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         m_bDragSent = true;
         m_bEditOnRelease = false;
@@ -686,11 +762,9 @@ void TreeWidget::mouseMoveEvent(QMouseEvent* event)
         const QPoint start = viewport()->mapTo(this, m_pressPos);
         nm.ptDrag = POINT{start.x(), start.y()};
         Send(nm.hdr, TVN_BEGINDRAG);
-        return;
     }
-    if (m_bDragSent)
-        return;
-    QTreeWidget::mouseMoveEvent(event);
+    // The held button moves a drag, never the caret: the tree has no drag selection, and
+    // so no auto-scroll of its own either.
 }
 
 void TreeWidget::mouseReleaseEvent(QMouseEvent* event)
@@ -699,11 +773,20 @@ void TreeWidget::mouseReleaseEvent(QMouseEvent* event)
         WindowBridge::DeliverMouse(m_pWnd, event, viewport());
     if (m_bDragSent) {
         m_bDragSent = false;
+        m_bSelectOnRelease = false;
         m_pPressItem = nullptr;
-        setState(NoState);
         return;
     }
-    const bool bEdit = m_bEditOnRelease && event->button() == Qt::LeftButton && m_pPressItem &&
+    if (m_bSelectOnRelease && event->button() == Qt::LeftButton) {
+        // No drag: the press held back is a click's after all.
+        m_bSelectOnRelease = false;
+        if (Item(m_pPressItem)) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(m_pressPos), viewport()->mapToGlobal(QPointF(m_pressPos)),
+                              Qt::LeftButton, Qt::LeftButton, m_pressModifiers);
+            QTreeWidget::mousePressEvent(&press);
+        }
+    }
+    const bool bEdit = m_bEditOnRelease && event->button() == Qt::LeftButton && Item(m_pPressItem) &&
                        itemAt(event->position().toPoint()) == m_pPressItem && m_pPressItem == currentItem();
     m_bEditOnRelease = false;
     QTreeWidget::mouseReleaseEvent(event);

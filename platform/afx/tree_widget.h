@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -75,7 +76,12 @@ public:
     // The icon of an item from the normal image list: its image normally, its selected
     // image when selected.
     QIcon IconFor(const TreeItemData& item) const;
+    // The item as its row shows it, icon and label, without selection: the drag image.
+    QPixmap DragPixmap(TreeItemData* pItem) const;
     bool IsDropHilite(const QTreeWidgetItem* pItem) const { return pItem && pItem == m_pDropHilite; }
+    bool IsCaret(const QTreeWidgetItem* pItem) const { return pItem && pItem == currentItem(); }
+    // The icon and label of an item, in viewport coordinates; empty for an item not laid out.
+    QRect ItemFrame(const QTreeWidgetItem* pItem) const;
     bool HasDropHilite() const { return m_pDropHilite != nullptr; }
 
 protected:
@@ -89,6 +95,7 @@ protected:
 private:
     void OnCurrentChanged(QTreeWidgetItem* pCurrent, QTreeWidgetItem* pPrevious);
     void OnExpandedChanged(QTreeWidgetItem* pItem, bool bExpanded);
+    void ShowHighlight();
     void Forget(TreeItemData* pItem);
     QTreeWidgetItem* ParentOf(const TreeItemData* pItem) const;
     int RowOf(const TreeItemData* pItem) const;
@@ -113,6 +120,8 @@ private:
     // starts an edit once it is clear that no double-click follows.
     TreeItemData* m_pPressItem = nullptr;
     QPoint m_pressPos;
+    Qt::KeyboardModifiers m_pressModifiers;
+    bool m_bSelectOnRelease = false;
     bool m_bDragSent = false;
     bool m_bEditOnRelease = false;
     TreeItemData* m_pClickEditItem = nullptr;

@@ -1,6 +1,7 @@
 // CTreeCtrl: the wrappers of the tree control's messages, over the view's tree widget.
 #include "platform/afx/treectrl.h"
 
+#include "platform/afx/imagelist_data.h"
 #include "platform/afx/tree_widget.h"
 
 namespace {
@@ -186,6 +187,13 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, RECT* lpRect, BOOL bTextOnly) const
 {
     TreeWidget* pTree = Tree(m_pWnd);
     return pTree && lpRect && pTree->ItemRect(pTree->Item(hItem), *lpRect, bTextOnly != FALSE);
+}
+
+CImageList* CTreeCtrl::CreateDragImage(HTREEITEM hItem)
+{
+    TreeWidget* pTree = Tree(m_pWnd);
+    TreeItemData* pItem = pTree ? pTree->Item(hItem) : nullptr;
+    return pItem ? ImageListData::NewList(pTree->DragPixmap(pItem)) : nullptr;
 }
 
 BOOL CTreeCtrl::SetIndent(UINT nIndent)

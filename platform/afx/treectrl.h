@@ -146,6 +146,10 @@ public:
     HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     BOOL GetItemRect(HTREEITEM hItem, RECT* lpRect, BOOL bTextOnly) const;
 
+    // A new image list (the caller deletes it) of one image: the item's icon and label, as
+    // its row shows them. Null for no item.
+    CImageList* CreateDragImage(HTREEITEM hItem);
+
     BOOL SetIndent(UINT nIndent);
     UINT GetIndent() const;
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);

@@ -2,12 +2,14 @@
 // map; destroying a window takes its child windows down with it.
 #include "platform/afx/wnd.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSet>
 #include <QString>
@@ -101,6 +103,21 @@ std::vector<CWnd*> ChildWindows(const CWnd* pWnd)
             children.push_back(pOther);
     }
     return children;
+}
+
+// Whether widget, inside a window's widget, stands for a child window of its own on the
+// device. Every control is a scroll area: of it, only the viewport and the scroll bars are
+// the control's window; anything else in it (the column header) and anything on the
+// viewport (a label's edit field) is a window of its own.
+bool IsChildWindow(const QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(parent)) {
+        return widget != area->viewport() && widget != area->verticalScrollBar()->parentWidget() &&
+               widget != area->horizontalScrollBar()->parentWidget();
+    }
+    const auto* area = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+    return area && area->viewport() == parent;
 }
 
 }  // namespace
@@ -623,6 +640,21 @@ void CWnd::ReleaseCapture()
 CWnd* CWnd::GetCapture()
 {
     return g_pCapture;
+}
+
+CWnd* CWnd::WindowFromPoint(POINT point)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    // The drag image lets the mouse through, and so widgetAt looks through it as well.
+    const QWidget* hit = QApplication::widgetAt(QPoint(point.x, point.y));
+    CWnd* pWnd = WindowBridge::Window(hit);
+    const QWidget* widget = WindowBridge::Widget(pWnd);
+    for (const QWidget* w = hit; w && w != widget; w = w->parentWidget()) {
+        if (IsChildWindow(w))
+            return nullptr;
+    }
+    return pWnd;
 }
 
 int CWnd::MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType)

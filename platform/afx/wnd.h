@@ -58,6 +58,9 @@ public:
     CWnd* SetCapture();
     static void ReleaseCapture();
     static CWnd* GetCapture();
+    // The window under a point of the screen; null over none of ours, and over a child
+    // window of a control (a list's column header, a label's edit field).
+    static CWnd* WindowFromPoint(POINT point);
 
     // A message box owned by this window (caption: the application's name when null).
     int MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption = nullptr, UINT nType = MB_OK);

@@ -36,6 +36,7 @@ struct POINT {
     LONG x;
     LONG y;
 };
+using LPPOINT = POINT*;
 struct SIZE {
     LONG cx;
     LONG cy;

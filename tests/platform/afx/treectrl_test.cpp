@@ -7,10 +7,13 @@
 #include <QLineEdit>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/afx/ctrlview.h"
+#include "platform/afx/imagelist.h"
+#include "platform/afx/imagelist_data.h"
 #include "platform/afx/tree_widget.h"
 #include "platform/afx/window_bridge.h"
 #include "tests/platform/afx/ctrl_test_support.h"
@@ -452,6 +455,59 @@ TEST_F(TreeCtrlTest, MouseDragDoubleClickAndMovesReachTheView)
     EXPECT_EQ(m_view.Take(NM_DBLCLK).size(), 1u);
     WaitMs(QApplication::doubleClickInterval() + 100);
     EXPECT_FALSE(Tree().IsEditingLabel()) << "a double-click is no click on the label";
+}
+
+TEST_F(TreeCtrlTest, DragImageShowsTheItemsIconAndLabel)
+{
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    std::unique_ptr<CImageList> icons(ImageListData::NewList(red));
+    Tree().SetImageList(icons.get(), TVSIL_NORMAL);
+    HTREEITEM hRoot = Add(u"root");
+    HTREEITEM hShort = Add(u"A", hRoot);
+    HTREEITEM hLong = Add(u"A much longer folder name", hRoot);
+    Tree().Expand(hRoot, TVE_EXPAND);
+    Tree().SelectItem(hLong);
+    PumpAfxEvents();
+
+    std::unique_ptr<CImageList> shortImage(Tree().CreateDragImage(hShort));
+    std::unique_ptr<CImageList> longImage(Tree().CreateDragImage(hLong));
+    ASSERT_NE(shortImage, nullptr);
+    ASSERT_NE(longImage, nullptr);
+    EXPECT_EQ(longImage->GetImageCount(), 1);
+    const ImageListData* pLong = longImage->GetSafeHandle();
+    RECT row;
+    ASSERT_TRUE(Tree().GetItemRect(hLong, &row, FALSE));
+    EXPECT_GE(pLong->cy, 16);
+    EXPECT_LE(pLong->cy, row.bottom - row.top);
+    EXPECT_GE(pLong->cx, 16 + m_widget->fontMetrics().horizontalAdvance(QStringLiteral("A much longer folder name")));
+    EXPECT_LT(shortImage->GetSafeHandle()->cx, pLong->cx - 50);
+
+    // The icon on the left, the label after it, and nothing behind them: the item, not
+    // the selected row it is.
+    const QImage image = pLong->images[0].toImage();
+    int red16 = 0;
+    int label = 0;
+    int filled = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) == 0)
+                continue;
+            ++filled;
+            if (x < 24 && qRed(p) > 200 && qGreen(p) < 60)
+                ++red16;
+            else if (x >= 24 && qGray(p) < 128)
+                ++label;
+        }
+    }
+    EXPECT_GE(red16, 16 * 16 * 3 / 4);
+    EXPECT_GT(label, 30);
+    EXPECT_LT(filled, image.width() * image.height() / 2);
+
+    EXPECT_EQ(Tree().CreateDragImage(nullptr), nullptr);
+    EXPECT_EQ(Tree().CreateDragImage(TVI_ROOT), nullptr);
+    Tree().SetImageList(nullptr, TVSIL_NORMAL);
 }
 
 // The folder tree of the benchmark: fan-out 10, depth 5 (111,110 folders), each level
