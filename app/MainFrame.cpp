@@ -160,20 +160,6 @@ void CMainFrame::OnClose()
     CFrameWnd::OnClose();
 }
 
-// Dragging between the panes comes with the drag protocol; until then the frame has no use
-// for the pointer, but the map keeps its documented order.
-void CMainFrame::OnMouseMove(UINT nFlags, CPoint point)
-{
-    (void)nFlags;
-    (void)point;
-}
-
-void CMainFrame::OnLButtonUp(UINT nFlags, CPoint point)
-{
-    (void)nFlags;
-    (void)point;
-}
-
 void CMainFrame::OnEditUndo()
 {
     AfxMessageBox(u"Sorry, Undo not yet available", MB_OK | MB_ICONHAND, 0);

@@ -1,6 +1,6 @@
-// Inside fileops only: the fields of a file list's entries. They are read and written byte
-// by byte: foreign memory need not be aligned, and the layout is little-endian whatever the
-// host is.
+// Inside the system only: the fields of a file list's entries and of the clipboard block
+// that carries lists. They are read and written byte by byte: foreign memory need not be
+// aligned, and the layout is little-endian whatever the host is.
 #pragma once
 
 #include "platform/win32/types.h"

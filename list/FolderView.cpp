@@ -12,12 +12,13 @@ BEGIN_MESSAGE_MAP(CFolderView, CListView)
     ON_COMMAND(ID_VIEW_LIST, OnViewList)
     ON_COMMAND(ID_VIEW_DETAILS, OnViewDetails)
     ON_NOTIFY_REFLECT(NM_DBLCLK, OnDblClk)
-    // The drag start comes here with drag and drop.
+    ON_NOTIFY_REFLECT(LVN_BEGINDRAG, OnBeginDrag)
     ON_COMMAND(ID_FILE_DELETE, OnFileDelete)
-    // Copy and Paste come here with the clipboard.
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
     ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
     ON_COMMAND(ID_EDIT_INVERT_SELECTION, OnEditInvertSelection)
-    // Cut comes here with the clipboard.
+    ON_COMMAND(ID_EDIT_CUT, OnEditCut)
     ON_NOTIFY_REFLECT(LVN_COLUMNCLICK, OnColumnClick)
     ON_COMMAND(ID_VIEW_AUTO_ARRANGE, OnViewAutoArrange)
     ON_COMMAND(ID_VIEW_SORT_DATE, OnViewSortDate)
@@ -28,7 +29,8 @@ BEGIN_MESSAGE_MAP(CFolderView, CListView)
     ON_NOTIFY_REFLECT(LVN_ENDLABELEDITW, OnEndLabelEdit)
     ON_COMMAND(ID_FILE_RENAME, OnFileRename)
     ON_COMMAND(ID_FILE_NEW, OnFileNewFolder)
-    // Properties and Paste Shortcut come here with their own sources.
+    // Properties comes here with its own source.
+    ON_COMMAND(ID_EDIT_PASTE_SHORTCUT, OnEditPasteShortcut)
     ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITW, OnBeginLabelEdit)
     ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 END_MESSAGE_MAP()

@@ -1,7 +1,8 @@
 // CFolderView: the right-hand pane, a list view over the entries of one folder. Its
 // members are spread over one source per concern: FolderView.cpp (life and message map),
 // FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp, FolderOptions.cpp and
-// FolderCommands.cpp.
+// FolderCommands.cpp, and in transfer/ FolderClipboard.cpp (the clipboard) and
+// FolderDrag.cpp (drag and drop).
 #pragma once
 
 #include "dialogs/OptionsDlg.h"
@@ -65,6 +66,17 @@ public:
     // next refill and when the pane goes. For tests of that ownership.
     static int GetLiveRecordCount();
 
+    // The clipboard (FolderClipboard.cpp): both panes' Cut and Copy end here.
+    void PutOnClipboard(CFileList* pFolderList, CFileList* pItemList, BOOL bCut);
+    void PasteFiles(BOOL bShortcut);
+
+    // Drag and drop (FolderDrag.cpp), driven by the main frame while a drag runs. The
+    // position is in the list's client coordinates; the drop uses the key flags of the
+    // release.
+    void TrackDropTarget(CPoint point);
+    void RemoveDropHighlight();
+    void DropFiles(UINT nFlags);
+
     CImageList m_LargeImageList;
     CBrowserView* m_pBrowserView;  // the tree pane; not owned
     COptionsDlg m_dlgOptions;      // its members are the live display options
@@ -105,7 +117,17 @@ protected:
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnFileOpen();
 
-    // The clipboard, drag and drop and Properties join here with their own sources.
+    // The clipboard (FolderClipboard.cpp).
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditPasteShortcut();
+    void CutOrCopy(BOOL bCut);
+
+    // The start of a drag (FolderDrag.cpp).
+    void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+
+    // Properties joins here with its own source.
 
     // The rows go with the widget, so their records are freed before it goes.
     void OnWidgetDestroyed() override;

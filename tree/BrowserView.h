@@ -2,8 +2,9 @@
 // "My Handheld PC", which stands for "\". The tree's structure is the path: no item stores
 // one. Its members are spread over one source per concern: BrowserView.cpp (life),
 // FolderPaths.cpp (items to paths), FolderRefresh.cpp (keeping the tree in line with the
-// file system), TreeCommands.cpp (message map and commands) and TreeEdit.cpp (rename in
-// place).
+// file system), TreeCommands.cpp (message map and commands), TreeEdit.cpp (rename in
+// place), and in transfer/ TreeClipboard.cpp (Cut and Copy) and TreeDrag.cpp (drag and
+// drop).
 #pragma once
 
 #include "platform/afx/afx.h"
@@ -39,6 +40,13 @@ public:
     // Brings the subtree below hItem (none: the root item) in line with the file system.
     void RefreshFolder(HTREEITEM hItem);
 
+    // Drag and drop (TreeDrag.cpp), driven by the main frame while a drag runs. The
+    // position is in the tree's client coordinates; the drop uses the key flags of the
+    // release.
+    void TrackDropTarget(CPoint point);
+    void RemoveDropHighlight();
+    void DropFiles(UINT nFlags);
+
     CFolderView* m_pFolderView;  // the list pane; not owned
     WCHAR m_szPath[MAX_PATH];    // the current folder of both panes
     CFileList** m_ppDragList;    // the main frame's m_pDragList
@@ -56,6 +64,13 @@ protected:
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
+    // Cut and Copy of the selected folder (TreeClipboard.cpp).
+    void OnEditCopy();
+    void OnEditCut();
+    void CutOrCopy(BOOL bCut);
+    // The start of a drag and the pointer before it (TreeDrag.cpp).
+    void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnMouseMove(UINT nFlags, CPoint point);
 
 private:
     // The mark-and-sweep of one item; with bDescend FALSE it stops after the item's own

@@ -9,14 +9,16 @@
 BEGIN_MESSAGE_MAP(CBrowserView, CTreeView)
     ON_COMMAND(ID_GO_UP, OnGoUp)
     ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelChanged)
-    // TVN_BEGINDRAG and WM_MOUSEMOVE come here with drag and drop.
+    ON_NOTIFY_REFLECT(TVN_BEGINDRAG, OnBeginDrag)
+    ON_WM_MOUSEMOVE()
     ON_COMMAND(ID_FILE_DELETE, OnFileDelete)
     ON_COMMAND(ID_VIEW_REFRESH, OnViewRefresh)
     // ID_FILE_PROPERTIES comes here with the Properties dialog.
     ON_COMMAND(ID_FILE_RENAME, OnFileRename)
     ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, OnEndLabelEdit)
     ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, OnBeginLabelEdit)
-    // ID_EDIT_COPY and ID_EDIT_CUT come here with the clipboard.
+    ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+    ON_COMMAND(ID_EDIT_CUT, OnEditCut)
     ON_NOTIFY_REFLECT(TVN_ITEMEXPANDEDW, OnItemExpanded)
 END_MESSAGE_MAP()
 

@@ -159,6 +159,13 @@ HLOCAL ReadForeign(const std::u16string& name)
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
     if (data == nullptr)
         return nullptr;
+    // Another program's file list names device paths of its own root, which may not be
+    // ours (two windows on two roots): where it also offers the files as the desktop's
+    // URLs, as ours always does, those are read against our root instead, and only them.
+    const bool bFileList = name == afx_clipboard::kFileListFormatName;
+    if (bFileList && (data->hasFormat(QStringLiteral("text/uri-list")) ||
+                      data->hasFormat(QStringLiteral("x-special/gnome-copied-files"))))
+        return afx_clipboard::FileBlockFromDesktop(*data);
     const QString mime = MimeOf(name);
     if (data->hasFormat(mime)) {
         const QByteArray bytes = data->data(mime);
@@ -169,7 +176,7 @@ HLOCAL ReadForeign(const std::u16string& name)
             std::memcpy(hMem, bytes.constData(), static_cast<std::size_t>(bytes.size()));
         return hMem;
     }
-    if (name == afx_clipboard::kFileListFormatName)
+    if (bFileList)
         return afx_clipboard::FileBlockFromDesktop(*data);
     return nullptr;
 }

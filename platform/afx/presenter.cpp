@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "platform/afx/dialog.h"
@@ -71,7 +72,14 @@ public:
             break;
         }
         box.setDefaultButton(first);
+        // A window that holds the mouse (the frame, while a drop reports its failures) would
+        // keep every click from the box: the grab pauses while the box is up.
+        QPointer<QWidget> grabber = QWidget::mouseGrabber();
+        if (grabber)
+            grabber->releaseMouse();
         box.exec();
+        if (grabber && CWnd::GetCapture() && WindowBridge::Widget(CWnd::GetCapture()) == grabber)
+            grabber->grabMouse();
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Ok:
             return IDOK;

@@ -455,6 +455,10 @@ TEST_F(Clipboard, FilesFromOtherProgramsReadBackAsABlockOnTheDevice)
          {u"\\caf\u00E9", u"\\hash#.txt", u"\\bad\xDCFF", u"\\dir\\x"}},
         {"named twice", {{uris, r + "/a.txt\r\n" + r + "//a.txt\r\n"}}, true, 0, {u"\\a.txt"}},
         {"through a link into the root", {{uris, "file://" + outer + "/into/x\r\n"}}, true, 0, {u"\\dir\\x"}},
+        {"another window's block beside its URLs: the URLs, read against our root",
+         {{QStringLiteral("application/x-qt-windows-mime;value=\"Shell IDList Array\""), "paths of another root"},
+          {uris, r + "/a.txt\r\n"}},
+         true, 0, {u"\\a.txt"}},
         {"text only", {{QStringLiteral("text/plain"), r + "/a.txt"}}, false, 0, {}},
         {"only URLs that name nothing on the device",
          {{uris, "file://" + outer + "/secret.txt\r\nhttp://example.com/a.txt\r\n" + r + "\r\n" + r +

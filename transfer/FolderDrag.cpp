@@ -1,0 +1,102 @@
+// Drag and drop in the list pane: the selected rows dragged out of the list, and every row
+// as a drop target (a file row too: the transfer then reports each entry). The main frame
+// follows the pointer between the start and the drop.
+#include <new>
+
+#include "fileops/FileList.h"
+#include "fileops/FileOps.h"
+#include "list/FolderView.h"
+#include "transfer/DragFrame.h"
+#include "tree/BrowserView.h"
+
+void CFolderView::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    const NMLISTVIEW* pNMListView = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
+    *pResult = 0;
+    CMainFrame* pFrame = GetDragFrame(this);
+    if (!pFrame || !m_ppDragList || !m_pBrowserView || pFrame->m_pDragImage)
+        return;
+    CListCtrl& list = GetListCtrl();
+    m_nDragItem = pNMListView->iItem;
+    m_nDropItem = -1;
+    m_pBrowserView->m_hDropItem = nullptr;
+
+    // Without an image there is no drag: nothing would show what is being carried.
+    POINT ptImage = {0, 0};
+    CImageList* pDragImage = list.CreateDragImage(m_nDragItem, &ptImage);
+    CFileList* pDragList = pDragImage ? new (std::nothrow) CFileList : nullptr;
+    if (!pDragList) {
+        delete pDragImage;
+        return;
+    }
+    // The whole name of each row, also when the labels hide extensions.
+    CFileOps ops;
+    WCHAR szPath[MAX_PATH];
+    for (int nItem = list.GetNextItem(-1, LVNI_SELECTED); nItem >= 0; nItem = list.GetNextItem(nItem, LVNI_SELECTED)) {
+        const ListItemData* pRecord = GetItemRecord(nItem);
+        if (pRecord && ops.BuildPath(szPath, m_pBrowserView->m_szPath, pRecord->szName))
+            pDragList->AddPath(szPath);
+    }
+    delete *m_ppDragList;
+    *m_ppDragList = pDragList;
+
+    ImageList_DragShowNolock(TRUE);
+    ImageList_BeginDrag(pDragImage->GetSafeHandle(), 0, 16, 16);
+    ImageList_DragEnter(GetSafeHwnd(), ptImage.x, ptImage.y);
+    pFrame->m_pDragView = this;
+    pFrame->m_pDragImage = pDragImage;
+    pFrame->SetCapture();
+}
+
+void CFolderView::TrackDropTarget(CPoint point)
+{
+    CListCtrl& list = GetListCtrl();
+    const int nItem = list.HitTest(point);
+    if (nItem == m_nDropItem)
+        return;
+    if (m_nDropItem >= 0) {
+        list.SetItemState(m_nDropItem, 0, LVIS_DROPHILITED);
+        list.Update(m_nDropItem);
+    }
+    m_nDropItem = nItem;
+    if (m_nDropItem >= 0) {
+        list.SetItemState(m_nDropItem, LVIS_DROPHILITED, LVIS_DROPHILITED);
+        list.Update(m_nDropItem);
+    }
+}
+
+void CFolderView::RemoveDropHighlight()
+{
+    CListCtrl& list = GetListCtrl();
+    if (m_nDropItem >= 0) {
+        list.SetItemState(m_nDropItem, 0, LVIS_DROPHILITED);
+        list.Update(m_nDropItem);
+    }
+    // Coming back onto the same row highlights it again.
+    m_nDropItem = -1;
+}
+
+void CFolderView::DropFiles(UINT nFlags)
+{
+    // Below the last row, or with no row highlighted: nothing moves and nothing is refreshed.
+    if (m_nDropItem < 0 || !m_pBrowserView)
+        return;
+    const ListItemData* pRecord = GetItemRecord(m_nDropItem);
+    CFileList* pDragList = m_ppDragList ? *m_ppDragList : nullptr;
+    CFileOps ops;
+    WCHAR szFolder[MAX_PATH];
+    if (pRecord && pDragList && ops.BuildPath(szFolder, m_pBrowserView->m_szPath, pRecord->szName)) {
+        if (nFlags & MK_CONTROL)
+            ops.CopyFiles(pDragList, szFolder);
+        else
+            ops.MoveFiles(pDragList, szFolder);
+    }
+    m_nDropItem = -1;
+    if (m_ppDragList) {
+        delete *m_ppDragList;
+        *m_ppDragList = nullptr;
+    }
+    // The refill takes every row away, and the highlight with them.
+    m_pBrowserView->RefreshFolder(nullptr);
+    FillList();
+}
