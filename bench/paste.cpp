@@ -170,7 +170,9 @@ int RunOurs(int argc, char** argv, bool bCut, const std::string& root)
     QApplication::processEvents();
     for (int i = 0; i < list.GetItemCount(); ++i)
         list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
-    pFrame->m_pActivePane = pList;
+    // The command goes to the pane with the focus, as a key press would.
+    pList->SetFocus();
+    QApplication::processEvents();
     pFrame->RouteCommand(bCut ? ID_EDIT_CUT : ID_EDIT_COPY, CN_COMMAND, nullptr, nullptr);
     tree.Select(hOut, TVGN_CARET);
     QApplication::processEvents();

@@ -203,9 +203,13 @@ TEST_F(DragTest, ReleaseAwayFromAnyTargetTransfersNothing)
     ASSERT_TRUE(header->isVisible());
     const QPoint onHeader = header->mapTo(FrameWidget(), header->rect().center());
     const QPoint outside(-40, -40);
+    RECT rcTreeClient{};
+    Tree()->GetClientRect(&rcTreeClient);
+    const QPoint belowItems = InFrame(Tree(), POINT{rcTreeClient.right / 2, rcTreeClient.bottom - 4});
 
     const std::pair<const char*, QPoint> cases[] = {
-        {"the list below its rows", BelowRows()}, {"the column header", onHeader},
+        {"the list below its rows", BelowRows()}, {"the tree below its items", belowItems},
+        {"the column header", onHeader},
         {"the command bar", commandBar},           {"the splitter bar", splitterBar},
         {"outside the window", outside},
     };
