@@ -12,6 +12,7 @@
 #include "platform/afx/object.h"
 #include "platform/afx/resources.h"
 #include "platform/afx/splitter.h"
+#include "platform/afx/string.h"
 #include "platform/afx/treectrl.h"
 #include "platform/afx/view.h"
 #include "platform/afx/winapp.h"

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/afx/icon_data.h"
 #include "platform/afx/presenter.h"
 #include "platform/afx/resources.h"
 #include "platform/afx/window_bridge.h"
@@ -74,8 +75,19 @@ BaseUnits UnitsOf(const QFont& font)
 bool IsButton(DialogControlKind kind)
 {
     return kind == DialogControlKind::PushButton || kind == DialogControlKind::DefPushButton ||
-           kind == DialogControlKind::AutoCheckBox || kind == DialogControlKind::AutoRadioButton;
+           kind == DialogControlKind::CheckBox || kind == DialogControlKind::AutoCheckBox ||
+           kind == DialogControlKind::AutoRadioButton;
 }
+
+// A check box whose state only the program sets: a click, by mouse or key, sends the
+// command and leaves the check as it was.
+class PlainCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override {}
+};
 
 class DialogWidget : public QDialog {
 public:
@@ -101,6 +113,13 @@ public:
     const DialogControl& Control() const { return m_control; }
 
 protected:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == STM_SETIMAGE && m_control.kind == DialogControlKind::Icon)
+            return wParam == IMAGE_ICON ? reinterpret_cast<LRESULT>(SetIcon(reinterpret_cast<HICON>(lParam))) : 0;
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+
     void* CreateWidget(const CREATESTRUCTW& /*cs*/, CWnd* pParentWnd) override
     {
         QWidget* pParent = WindowBridge::Widget(pParentWnd);
@@ -119,9 +138,11 @@ protected:
         }
         case DialogControlKind::Icon: {
             auto* pLabel = new QLabel(pParent);
-            if (const IconResource* pIcon = AfxFindIcon(m_control.nIconID))
+            pLabel->setAlignment(Qt::AlignCenter);
+            if (const IconResource* pIcon = AfxFindIcon(m_control.nIconID)) {
                 pLabel->setPixmap(AfxPixmapFromXpm(pIcon->ppXpm32));
-            m_rect.setSize(QSize(32, 32));
+                m_rect.setSize(QSize(32, 32));
+            }
             pWidget = pLabel;
             break;
         }
@@ -133,6 +154,9 @@ protected:
             pWidget = pButton;
             break;
         }
+        case DialogControlKind::CheckBox:
+            pWidget = new PlainCheckBox(text, pParent);
+            break;
         case DialogControlKind::AutoCheckBox:
             pWidget = new QCheckBox(text, pParent);
             break;
@@ -156,6 +180,9 @@ protected:
             break;
         }
         pWidget->setGeometry(m_rect);
+        // Disabled: greyed, and neither a click, the focus nor Tab reaches it.
+        if ((m_control.dwStyle & WS_DISABLED) != 0)
+            pWidget->setEnabled(false);
         if (IsButton(m_control.kind) || m_control.kind == DialogControlKind::Edit)
             pWidget->setFocusPolicy((m_control.dwStyle & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
         if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget); pButton != nullptr && m_control.nID != IDC_STATIC) {
@@ -168,10 +195,40 @@ protected:
     }
 
 private:
+    // Shows hIcon (none for null), fitted into the control's cell with its aspect kept. The
+    // label keeps an image of its own, so the caller may destroy the icon when it likes.
+    HICON SetIcon(HICON hIcon)
+    {
+        const HICON hPrevious = m_hIcon;
+        m_hIcon = hIcon;
+        auto* pLabel = qobject_cast<QLabel*>(WindowBridge::Widget(this));
+        if (pLabel == nullptr)
+            return hPrevious;
+        QSize fitted;
+        if (hIcon != nullptr && !hIcon->image.isNull()) {
+            fitted = hIcon->image.deviceIndependentSize().toSize();
+            fitted.scale(pLabel->contentsRect().size(), Qt::KeepAspectRatio);
+        }
+        if (fitted.isEmpty()) {
+            pLabel->clear();
+            return hPrevious;
+        }
+        const QPixmap& image = hIcon->image;
+        const qreal ratio = pLabel->devicePixelRatioF();
+        QPixmap shown = image;
+        if (image.size() != fitted * ratio) {
+            shown = image.scaled(fitted * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            shown.setDevicePixelRatio(ratio);
+        }
+        pLabel->setPixmap(shown);
+        return hPrevious;
+    }
+
     CDialog* m_pDialog;
     DialogControl m_control;
     QRect m_rect;
     QButtonGroup* m_pGroup;
+    HICON m_hIcon = nullptr;  // as STM_SETIMAGE gave it; not ours
 };
 
 }  // namespace
@@ -456,4 +513,27 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
         controls.SetChecked(pButton, false);
     if (value >= 0 && static_cast<std::size_t>(value) < group.size())
         controls.SetChecked(group[static_cast<std::size_t>(value)], true);
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
+{
+    if (pDX == nullptr || pDX->m_pDlgWnd == nullptr || pDX->m_pDlgWnd->m_pControls == nullptr)
+        return;
+    const CDialog::Controls::Item* pItem = pDX->m_pDlgWnd->m_pControls->Find(nIDC);
+    QWidget* pWidget = pItem != nullptr ? WindowBridge::Widget(pItem->pWnd.get()) : nullptr;
+    auto* pLabel = qobject_cast<QLabel*>(pWidget);
+    auto* pEdit = qobject_cast<QLineEdit*>(pWidget);
+    if (pLabel == nullptr && pEdit == nullptr)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        const QString text = pLabel != nullptr ? pLabel->text() : pEdit->text();
+        value = reinterpret_cast<LPCWSTR>(text.utf16());
+        return;
+    }
+    // The program's text stands as it is: a file name's '&' is no mnemonic.
+    const QString text = QString::fromUtf16(static_cast<LPCWSTR>(value));
+    if (pLabel != nullptr)
+        pLabel->setText(text);
+    else
+        pEdit->setText(text);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/afx/string.h"
 #include "platform/afx/wnd.h"
 
 class CDialog;
@@ -17,6 +18,9 @@ public:
 
 // The check state of a check box (0 or 1).
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
+// The text of a static text or an edit control; a static text shows it as it stands,
+// with no mnemonic processing.
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
 // The index of the checked radio button in the group that starts at nIDC; -1 for none.
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
 
@@ -68,4 +72,5 @@ private:
     struct Controls;
     std::unique_ptr<Controls> m_pControls;
     friend void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
+    friend void DDX_Text(CDataExchange* pDX, int nIDC, CString& value);
 };

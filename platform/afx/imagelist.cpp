@@ -1,5 +1,5 @@
 // Image lists: a bitmap resource cut into equally wide images, a list that the shell owns,
-// or one image that the platform drew (a drag image).
+// or one image that the platform drew (a drag image); and icons copied out of them.
 #include "platform/afx/imagelist.h"
 
 #include <QGuiApplication>
@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "platform/afx/icon_data.h"
 #include "platform/afx/imagelist_data.h"
 #include "platform/afx/resources.h"
 
@@ -93,4 +94,20 @@ CImageList* ImageListData::NewList(const QPixmap& image)
     pList->m_hImageList = pData;
     pList->m_bOwner = true;
     return pList;
+}
+
+HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT /*flags*/)
+{
+    const QPixmap* pImage = himl != nullptr ? himl->Image(i) : nullptr;
+    if (pImage == nullptr || pImage->isNull())
+        return nullptr;
+    return new (std::nothrow) HICON__{*pImage};
+}
+
+BOOL DestroyIcon(HICON hIcon)
+{
+    if (hIcon == nullptr)
+        return FALSE;
+    delete hIcon;
+    return TRUE;
 }

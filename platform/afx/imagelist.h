@@ -1,10 +1,12 @@
 // CImageList: a list of equally sized images, drawn from a bitmap resource or handed out by
-// the shell; and the drag image, one image of a list that follows the pointer.
+// the shell; icons taken out of a list; and the drag image, one image of a list that
+// follows the pointer.
 #pragma once
 
 #include "platform/win32/window_types.h"
 
 constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+constexpr UINT ILD_NORMAL = 0x0000;
 
 class CImageList {
 public:
@@ -28,6 +30,11 @@ private:
     HIMAGELIST m_hImageList;
     bool m_bOwner;
 };
+
+// A new icon of the image at i (the caller destroys it with DestroyIcon); null for no list or no such image.
+HICON ImageList_GetIcon(HIMAGELIST himl, int i, UINT flags);
+// Frees an icon; null does nothing. TRUE on success.
+BOOL DestroyIcon(HICON hIcon);
 
 // One drag at a time. The image is drawn inside the main window of the window it is locked
 // to, above everything in it, and lets the mouse through to what lies below; locked to the

@@ -30,14 +30,28 @@ struct StringEntry {
     LPCWSTR pszText;
 };
 
-enum class DialogControlKind { Static, StaticNoPrefix, Icon, PushButton, DefPushButton, AutoCheckBox, AutoRadioButton, GroupBox, Edit };
+// CheckBox is a plain check box: a click only sends its command, and the program sets its
+// state. An Icon control shows its resource icon (nIconID) at 32 x 32, or, without one, the
+// icon that STM_SETIMAGE gives it, scaled into the control's cell.
+enum class DialogControlKind {
+    Static,
+    StaticNoPrefix,
+    Icon,
+    PushButton,
+    DefPushButton,
+    CheckBox,
+    AutoCheckBox,
+    AutoRadioButton,
+    GroupBox,
+    Edit
+};
 
 struct DialogControl {
     DialogControlKind kind;
     UINT nID;  // IDC_STATIC (-1) for none
     LPCWSTR pszText;
     UINT nIconID;  // for Icon controls
-    DWORD dwStyle;  // WS_TABSTOP, WS_GROUP
+    DWORD dwStyle;  // WS_TABSTOP, WS_GROUP, WS_DISABLED
     int x, y, cx, cy;  // dialog units
 };
 

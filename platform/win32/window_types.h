@@ -98,6 +98,11 @@ constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 
+// Static controls: STM_SETIMAGE shows an image (wParam its type, lParam its handle) and
+// returns the one shown before.
+constexpr UINT STM_SETIMAGE = 0x0172;
+constexpr UINT IMAGE_ICON = 1;
+
 // Mouse-message key state.
 constexpr UINT MK_LBUTTON = 0x0001;
 constexpr UINT MK_SHIFT = 0x0004;
@@ -131,6 +136,7 @@ constexpr WORD VK_F5 = 0x74;
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_SYSMENU = 0x00080000;

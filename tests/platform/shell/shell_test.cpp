@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/icon_data.h"
+#include "platform/afx/imagelist.h"
 #include "platform/shell/shell_internal.h"
 #include "platform/win32/device.h"
 #include "platform/win32/errors.h"
@@ -161,6 +163,22 @@ TEST_F(ShellTest, EveryIconIndexIsValidInBothLists)
     // Without a theme the built-in images still tell folders from files.
     EXPECT_NE(Info(u"\\Docs").iIcon, Info(u"\\README").iIcon);
     EXPECT_NE(small->Image(shell::kFolderIcon)->toImage(), small->Image(shell::kFileIcon)->toImage());
+}
+
+TEST_F(ShellTest, IconsOfTheLargeListAreTheImagesOfTheIndexesHandedOut)
+{
+    DWORD_PTR list = 0;
+    for (LPCWSTR path : {u"\\Docs", u"\\Letter.txt", u"\\README"}) {
+        const int icon = Info(path, &list).iIcon;
+        auto* large = reinterpret_cast<HIMAGELIST>(list);
+        ASSERT_NE(large, nullptr);
+        HICON hIcon = ImageList_GetIcon(large, icon, ILD_NORMAL);
+        ASSERT_NE(hIcon, nullptr) << icon;
+        EXPECT_EQ(hIcon->image.size(), QSize(32, 32));
+        EXPECT_EQ(hIcon->image.toImage(), large->Image(icon)->toImage());
+        EXPECT_TRUE(DestroyIcon(hIcon));
+        EXPECT_EQ(ImageList_GetIcon(large, large->Count(), ILD_NORMAL), nullptr);
+    }
 }
 
 TEST_F(ShellTest, ShellExecuteOpensOnlyWebAddressesAndExistingFiles)
