@@ -75,7 +75,7 @@ ListItemData* NewItemRecord(LPCWSTR pszName)
     void* pBlock = ::operator new(sizeof(ListItemData) + (n + 1) * sizeof(WCHAR), std::nothrow);
     if (!pBlock)
         return nullptr;
-    ListItemData* pRecord = new (pBlock) ListItemData{nullptr, u"", {}, 0, 0};
+    ListItemData* pRecord = new (pBlock) ListItemData{nullptr, u"", {}, 0, 0, 0};
     WCHAR* pszCopy = InlineName(pRecord);
     std::memcpy(pszCopy, pszName, (n + 1) * sizeof(WCHAR));
     pRecord->szName = pszCopy;
@@ -198,6 +198,7 @@ void CFolderView::AddItem(int index, const WIN32_FIND_DATAW* pFindData)
     pRecord->ftTime = pFindData->ftLastWriteTime;
     pRecord->dwAttributes = pFindData->dwFileAttributes;
     pRecord->dwSize = pFindData->nFileSizeLow;
+    pRecord->dwSizeHigh = pFindData->nFileSizeHigh;
 
     LVITEMW param{};
     param.mask = LVIF_PARAM;
@@ -233,13 +234,12 @@ int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData
 
     pRowText->szSize[0] = 0;
     if (!bFolder) {
-        const DWORD dwSize = pFindData->nFileSizeLow;
-        // In 64 bits, so that sizes within 1023 bytes of 4 GiB do not wrap to 0K.
-        if (dwSize <= 1024)
-            FormatText(pRowText->szSize, u"%u", static_cast<unsigned int>(dwSize));
+        // The whole size: a file of 4 GiB must not show as 0, nor one of 5 GiB as 1 GiB.
+        const std::uint64_t nSize = static_cast<std::uint64_t>(pFindData->nFileSizeHigh) << 32 | pFindData->nFileSizeLow;
+        if (nSize <= 1024)
+            FormatText(pRowText->szSize, u"%u", static_cast<unsigned int>(nSize));
         else
-            FormatText(pRowText->szSize, u"%dK",
-                       static_cast<long long>((static_cast<std::uint64_t>(dwSize) + 1023) / 1024));
+            FormatText(pRowText->szSize, u"%dK", static_cast<long long>((nSize + 1023) / 1024));
     }
 
     // A time the calendar cannot show (beyond the device's range) gets no date text. The

@@ -43,7 +43,9 @@ int CFolderView::CompareItems(const ListItemData* pFirst, const ListItemData* pS
         return bReversed ? CompareNoCase(pSecond->szName, pFirst->szName)
                          : CompareNoCase(pFirst->szName, pSecond->szName);
     case kSortSize: {
-        const int n = pFirst->dwSize < pSecond->dwSize ? -1 : pFirst->dwSize > pSecond->dwSize ? 1 : 0;
+        const ULONGLONG n1 = RecordSize(pFirst);
+        const ULONGLONG n2 = RecordSize(pSecond);
+        const int n = n1 < n2 ? -1 : n1 > n2 ? 1 : 0;
         return bReversed ? -n : n;
     }
     case kSortType:

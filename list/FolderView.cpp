@@ -29,7 +29,7 @@ BEGIN_MESSAGE_MAP(CFolderView, CListView)
     ON_NOTIFY_REFLECT(LVN_ENDLABELEDITW, OnEndLabelEdit)
     ON_COMMAND(ID_FILE_RENAME, OnFileRename)
     ON_COMMAND(ID_FILE_NEW, OnFileNewFolder)
-    // Properties comes here with its own source.
+    ON_COMMAND(ID_FILE_PROPERTIES, OnFileProperties)
     ON_COMMAND(ID_EDIT_PASTE_SHORTCUT, OnEditPasteShortcut)
     ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITW, OnBeginLabelEdit)
     ON_COMMAND(ID_FILE_OPEN, OnFileOpen)

@@ -1,8 +1,8 @@
 // CFolderView: the right-hand pane, a list view over the entries of one folder. Its
 // members are spread over one source per concern: FolderView.cpp (life and message map),
-// FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp, FolderOptions.cpp and
-// FolderCommands.cpp, and in transfer/ FolderClipboard.cpp (the clipboard) and
-// FolderDrag.cpp (drag and drop).
+// FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp, FolderOptions.cpp,
+// FolderCommands.cpp and FolderProperties.cpp, and in transfer/ FolderClipboard.cpp (the
+// clipboard) and FolderDrag.cpp (drag and drop).
 #pragma once
 
 #include "dialogs/OptionsDlg.h"
@@ -22,7 +22,14 @@ struct ListItemData {
     FILETIME ftTime;      // last-write time, UTC
     DWORD dwAttributes;
     DWORD dwSize;         // low 32 bits of the size
+    DWORD dwSizeHigh;     // high 32 bits: a file of 4 GiB or more shows and sorts as large
 };
+
+// The whole size of a record's file.
+inline ULONGLONG RecordSize(const ListItemData* pRecord)
+{
+    return static_cast<ULONGLONG>(pRecord->dwSizeHigh) << 32 | pRecord->dwSize;
+}
 
 // Gives a record of the view's own a new whole name (a rename), at most MAX_PATH - 1 code
 // units. FALSE, with the record unchanged, for a name that does not fit or no memory.
@@ -127,7 +134,8 @@ protected:
     // The start of a drag (FolderDrag.cpp).
     void OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult);
 
-    // Properties joins here with its own source.
+    // The focused row's Properties (FolderProperties.cpp).
+    void OnFileProperties();
 
     // The rows go with the widget, so their records are freed before it goes.
     void OnWidgetDestroyed() override;

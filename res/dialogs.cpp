@@ -1,5 +1,5 @@
-// Dialog templates, in dialog units, font "System" 8 pt. Both carry OK in the caption
-// bar and have no OK or Cancel button of their own.
+// Dialog templates, in dialog units, font "System" 8 pt. Each carries OK in the caption
+// bar and has no OK or Cancel button of its own.
 #include "res/resource.h"
 #include "res/resource_tables.h"
 
@@ -26,11 +26,34 @@ constexpr DialogControl kOptionsControls[] = {
     {DialogControlKind::GroupBox, IDC_STATIC, u"Hidden files:", 0, 0, 4, 2, 132, 37},
 };
 
+// In template order, which is the tab order: Read-only, Hidden, then Archive (System is
+// shown, never changed). The value texts are placeholders that the data exchange replaces;
+// they show names as they stand, so an '&' in a name stays an '&'.
+constexpr DialogControl kPropertiesControls[] = {
+    {DialogControlKind::Icon, IDC_PROP_ICON, u"", 0, 0, 7, 7, 16, 16},
+    {DialogControlKind::StaticNoPrefix, IDC_PROP_NAME, u"File Name", 0, 0, 32, 13, 190, 8},
+    {DialogControlKind::Static, IDC_STATIC, u"Type:", 0, 0, 7, 33, 19, 8},
+    {DialogControlKind::Static, IDC_STATIC, u"Size:", 0, 0, 7, 53, 16, 8},
+    {DialogControlKind::Static, IDC_STATIC, u"Modified:", 0, 0, 7, 63, 30, 8},
+    {DialogControlKind::Static, IDC_STATIC, u"Location:", 0, 0, 7, 43, 30, 8},
+    {DialogControlKind::AutoCheckBox, IDC_PROP_READONLY, u"&Read-only", 0, WS_TABSTOP, 168, 33, 49, 8},
+    {DialogControlKind::AutoCheckBox, IDC_PROP_HIDDEN, u"Hi&dden", 0, WS_TABSTOP, 168, 53, 39, 8},
+    {DialogControlKind::CheckBox, IDC_PROP_SYSTEM, u"System", 0, WS_TABSTOP | WS_DISABLED, 168, 63, 39, 8},
+    {DialogControlKind::AutoCheckBox, IDC_PROP_ARCHIVE, u"Ar&chive", 0, WS_TABSTOP, 168, 43, 40, 8},
+    {DialogControlKind::GroupBox, IDC_STATIC, u"Attributes:", 0, 0, 160, 21, 62, 57},
+    {DialogControlKind::StaticNoPrefix, IDC_PROP_TYPE, u"Type", 0, 0, 40, 33, 107, 8},
+    {DialogControlKind::StaticNoPrefix, IDC_PROP_LOCATION, u"\\Location", 0, 0, 40, 43, 107, 8},
+    {DialogControlKind::StaticNoPrefix, IDC_PROP_SIZE, u"0 (0 bytes)", 0, 0, 40, 53, 107, 8},
+    {DialogControlKind::StaticNoPrefix, IDC_PROP_MODIFIED, u"11/11/99 12:00:00p", 0, 0, 40, 63, 107, 8},
+};
+
 }  // namespace
 
-const DialogTemplate g_dialogs[2] = {
+const DialogTemplate g_dialogs[3] = {
     {IDD_ABOUTBOX, u"About Folvane", kDialogStyle, WS_EX_CAPTIONOKBTN, 154, 57, u"System", 8, kAboutControls,
      static_cast<int>(std::size(kAboutControls))},
     {IDD_OPTIONS, u"Options", kDialogStyle, WS_EX_CAPTIONOKBTN, 140, 76, u"System", 8, kOptionsControls,
      static_cast<int>(std::size(kOptionsControls))},
+    {IDD_PROPERTIES, u"Properties", kDialogStyle, WS_EX_CAPTIONOKBTN, 229, 85, u"System", 8, kPropertiesControls,
+     static_cast<int>(std::size(kPropertiesControls))},
 };

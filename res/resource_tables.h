@@ -8,6 +8,6 @@
 extern const MenuResource g_menus[1];
 extern const AcceleratorResource g_accelerators[1];
 extern const StringEntry g_strings[20];
-extern const DialogTemplate g_dialogs[2];
+extern const DialogTemplate g_dialogs[3];
 extern const BitmapResource g_bitmaps[2];
 extern const IconResource g_icons[1];

@@ -3,7 +3,7 @@
 // one. Its members are spread over one source per concern: BrowserView.cpp (life),
 // FolderPaths.cpp (items to paths), FolderRefresh.cpp (keeping the tree in line with the
 // file system), TreeCommands.cpp (message map and commands), TreeEdit.cpp (rename in
-// place), and in transfer/ TreeClipboard.cpp (Cut and Copy) and TreeDrag.cpp (drag and
+// place), TreeProperties.cpp (Properties), and in transfer/ TreeClipboard.cpp (Cut and Copy) and TreeDrag.cpp (drag and
 // drop).
 #pragma once
 
@@ -59,6 +59,8 @@ protected:
     void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     void OnFileDelete();
     void OnViewRefresh();
+    // The selected folder's Properties (TreeProperties.cpp).
+    void OnFileProperties();
     // Rename in place (TreeEdit.cpp).
     void OnFileRename();
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);

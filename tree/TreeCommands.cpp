@@ -13,7 +13,7 @@ BEGIN_MESSAGE_MAP(CBrowserView, CTreeView)
     ON_WM_MOUSEMOVE()
     ON_COMMAND(ID_FILE_DELETE, OnFileDelete)
     ON_COMMAND(ID_VIEW_REFRESH, OnViewRefresh)
-    // ID_FILE_PROPERTIES comes here with the Properties dialog.
+    ON_COMMAND(ID_FILE_PROPERTIES, OnFileProperties)
     ON_COMMAND(ID_FILE_RENAME, OnFileRename)
     ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, OnEndLabelEdit)
     ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, OnBeginLabelEdit)

@@ -77,6 +77,11 @@ BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
     bool wantReadOnly = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     std::uint32_t wantStored = dwFileAttributes & kStoredBits;
 
+    // A name that starts with a dot is hidden by its name, which no stored bit can undo:
+    // refused, rather than succeed while the entry stays hidden.
+    if (name[0] == '.' && (dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0)
+        return Fail(ERROR_ACCESS_DENIED);
+
     if (S_ISLNK(st.stx_mode)) {
         // A link has neither permissions nor stored bits of its own on the host.
         if (wantReadOnly || wantStored != 0)

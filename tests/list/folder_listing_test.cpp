@@ -163,6 +163,7 @@ TEST_F(ListingTest, SizeTexts)
         DWORD dwSize;
         DWORD dwAttributes;
         const char16_t* text;
+        DWORD dwSizeHigh = 0;
     } cases[] = {
         {0, 0, u"0"},
         {1, 0, u"1"},
@@ -172,10 +173,13 @@ TEST_F(ListingTest, SizeTexts)
         {2049, 0, u"3K"},
         {0x7FFFFFFF, 0, u"2097152K"},
         {0xFFFFFFFF, 0, u"4194304K"},  // rounding up must not wrap to 0K
+        {0, 0, u"4194304K", 1},        // 4 GiB exactly is not 0
+        {0x40000000, 0, u"5242880K", 1},
         {4096, FILE_ATTRIBUTE_DIRECTORY, u""},
     };
     for (const auto& c : cases) {
-        const WIN32_FIND_DATAW data = FindRecord(u"file.bin", c.dwAttributes, c.dwSize);
+        WIN32_FIND_DATAW data = FindRecord(u"file.bin", c.dwAttributes, c.dwSize);
+        data.nFileSizeHigh = c.dwSizeHigh;
         RowText row;
         EXPECT_EQ(List()->GetRowText(u"\\", &data, &row), 0);
         EXPECT_EQ(std::u16string(row.szSize), c.text) << c.dwSize;

@@ -15,14 +15,15 @@ namespace {
 using Names = std::vector<std::u16string>;
 
 // The texts are literals, which outlive the records.
-ListItemData Record(LPCWSTR name, DWORD dwAttributes, DWORD dwSize, LPCWSTR type, unsigned long long time)
+ListItemData Record(LPCWSTR name, DWORD dwAttributes, ULONGLONG nSize, LPCWSTR type, unsigned long long time)
 {
     ListItemData record{};
     record.szName = name;
     record.szType = type;
     record.ftTime = MakeFileTime(time);
     record.dwAttributes = dwAttributes;
-    record.dwSize = dwSize;
+    record.dwSize = static_cast<DWORD>(nSize);
+    record.dwSizeHigh = static_cast<DWORD>(nSize >> 32);
     return record;
 }
 
@@ -33,13 +34,14 @@ protected:
     {
         const DWORD kDir = FILE_ATTRIBUTE_DIRECTORY;
         // Sizes of 2^31 and more, and times that differ only in their low halves by more
-        // than 2^31, must still compare as unsigned values.
+        // than 2^31, must still compare as unsigned values; a size past 4 GiB by its whole
+        // value, not by its low half.
         static const ListItemData records[] = {
             Record(u"cherry.c", 0, 0x80000000u, u"C source", 0x0000000590000000ull),
             Record(u"Beta", kDir, 0, u"Folder", 0x0000000300000000ull),
             Record(u"apple.txt", 0, 10, u"Text document", 0x0000000500000001ull),
             Record(u"alpha", kDir, 0, u"Folder", 0x0000000600000000ull),
-            Record(u"Banana.png", 0, 5000, u"image", 0x00000004F0000000ull),
+            Record(u"Banana.png", 0, 0x100000000ull + 5000, u"image", 0x00000004F0000000ull),
         };
         std::vector<const ListItemData*> order;
         for (const ListItemData& record : records)
@@ -65,8 +67,8 @@ TEST_F(SortTest, EveryKeyInBothDirectionsKeepsFoldersFirst)
     } cases[] = {
         {0, 0, {u"apple.txt", u"Banana.png", u"cherry.c"}},
         {0, 1, {u"cherry.c", u"Banana.png", u"apple.txt"}},
-        {1, 0, {u"apple.txt", u"Banana.png", u"cherry.c"}},
-        {1, 2, {u"cherry.c", u"Banana.png", u"apple.txt"}},
+        {1, 0, {u"apple.txt", u"cherry.c", u"Banana.png"}},
+        {1, 2, {u"Banana.png", u"cherry.c", u"apple.txt"}},
         {2, 0, {u"cherry.c", u"Banana.png", u"apple.txt"}},  // "C source", "image", "Text document"
         {2, 4, {u"apple.txt", u"Banana.png", u"cherry.c"}},
         {3, 0, {u"cherry.c", u"apple.txt", u"Banana.png"}},  // newest first

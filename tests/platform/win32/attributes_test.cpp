@@ -159,6 +159,21 @@ TEST_F(Attributes, WithoutUserXattrsReadingWorksAndChangingStoredBitsFails)
     EXPECT_EQ(dev.ModeOf("file.txt"), 0444u);
 }
 
+// Hidden by its name: other changes go through, but taking Hidden away cannot take effect
+// and is refused.
+TEST_F(Attributes, ADotNameStaysHiddenAndSaysSo)
+{
+    dev.File(".profile", "x").Mode(".profile", 0644);
+    const DWORD dwHidden = GetFileAttributesW(u"\\.profile");
+    ASSERT_TRUE(dwHidden & FILE_ATTRIBUTE_HIDDEN);
+    SetLastError(0);
+    EXPECT_FALSE(SetFileAttributesW(u"\\.profile", dwHidden & ~FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(GetFileAttributesW(u"\\.profile"), dwHidden);
+    EXPECT_TRUE(SetFileAttributesW(u"\\.profile", dwHidden | FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(dev.ModeOf(".profile"), 0444u);
+}
+
 TEST_F(Attributes, EntriesOnAReadOnlyMountAreInRom)
 {
     EXPECT_FALSE(GetFileAttributesW(u"\\file.txt") & FILE_ATTRIBUTE_INROM);
