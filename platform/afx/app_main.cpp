@@ -113,8 +113,10 @@ std::string AfxPlatformUsage(const char* pszProgram)
 {
     const std::string program = pszProgram && *pszProgram ? pszProgram : "folvane";
     return "Usage: " + program +
-           " [--root DIR] [--screenshot FILE]\n"
+           " [--root DIR] [--wide-links] [--screenshot FILE]\n"
            "  --root DIR         use DIR as the device root (default: your home folder)\n"
+           "  --wide-links       follow links that lead out of the root (off: such a link\n"
+           "                     is an entry of its own that cannot be opened or entered)\n"
            "  --screenshot FILE  start, save a PNG of the window to FILE, close and exit;\n"
            "                     works without a display\n"
            "  --help             show this help\n";
@@ -137,6 +139,10 @@ bool AfxParsePlatformOptions(int argc, char** argv, PlatformOptions& options, st
         }
         if (name == "--help" && !bInline) {
             options.bHelp = true;
+            continue;
+        }
+        if (name == "--wide-links" && !bInline) {
+            options.bWideLinks = true;
             continue;
         }
         if (name == "--root")
@@ -181,6 +187,7 @@ bool AfxOpenDeviceRoot(const PlatformOptions& options, std::string& error)
     if (::access(folder.c_str(), R_OK | X_OK) != 0)
         return fail(std::strerror(errno));
     std::string why;
+    DeviceSetWideLinks(options.bWideLinks);
     if (!DeviceSetRoot(folder, &why)) {
         const std::string prefix = folder + ": ";
         return fail(why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why);

@@ -8,6 +8,7 @@ struct PlatformOptions {
     std::string root;            // --root DIR; empty: the user's home folder
     std::string screenshotFile;  // --screenshot FILE; empty: run normally
     bool bHelp = false;          // --help
+    bool bWideLinks = false;     // --wide-links: links out of the root are followed
 };
 
 // The usage text of the platform's options.

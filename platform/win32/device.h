@@ -10,3 +10,8 @@
 bool DeviceSetRoot(const std::string& hostFolder, std::string* error = nullptr);
 // The host folder of the device root (resolved, absolute); empty before DeviceSetRoot.
 const std::string& DeviceRootHostPath();
+
+// Whether links that lead out of the root are followed (the platform's --wide-links); off
+// by default: such a link is an entry of its own that cannot be passed through.
+void DeviceSetWideLinks(bool bWideLinks);
+bool DeviceWideLinks();

@@ -102,14 +102,20 @@ device::EntryKind device::KindOf(LPCWSTR path)
         rel += '/';
         rel += resolved.name;
     }
-    struct statx st;
-    if (::statx(RootFd(), rel.c_str(), AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0)
-        return S_ISDIR(st.stx_mode) ? EntryKind::Folder : EntryKind::File;
+    // Through links only where they lead inside the root: what lies outside is never
+    // handed to the desktop.
+    Fd target(OpenBeneath(rel, O_PATH));
+    struct stat targetSt;
+    if (target.Valid() && ::fstat(target.Get(), &targetSt) == 0)
+        return S_ISDIR(targetSt.st_mode) ? EntryKind::Folder : EntryKind::File;
     int err = errno;
     // A link whose target is gone is still an entry of its own.
-    if (err == ENOENT &&
-        ::statx(RootFd(), rel.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0)
-        return EntryKind::File;
+    if (err == ENOENT && !resolved.bRoot) {
+        Fd parent = OpenParent(resolved);
+        struct statx st;
+        if (parent.Valid() && StatEntry(parent.Get(), resolved.name.c_str(), st))
+            return EntryKind::File;
+    }
     if (err == ENOENT || err == ENOTDIR)
         Fail(ERROR_FILE_NOT_FOUND);
     else

@@ -78,6 +78,14 @@ struct HostPath {
 // last component is taken as it stands (it may be a wildcard pattern) and not mapped.
 bool ResolvePath(LPCWSTR path, HostPath& out, bool bAllowPattern = false);
 
+// Opens rel, a host path relative to the root ("." is the root), with open(2)'s flags,
+// every link on the way followed only where it leads to somewhere inside the root; with
+// O_NOFOLLOW a final link is not followed. Returns the descriptor, or -1 with errno set:
+// EACCES for a path that would lead out of the root. --wide-links follows every link.
+int OpenBeneath(const std::string& rel, int flags);
+// The same for name in the folder dirFd, itself a folder below the root.
+int OpenBeneathAt(int dirFd, const char* name, int flags);
+
 // Opens the entry's parent folder (O_PATH). On failure sets ERROR_PATH_NOT_FOUND or the
 // mapped error and returns an invalid Fd.
 Fd OpenParent(const HostPath& path);

@@ -66,7 +66,7 @@ bool device::ResolvePath(LPCWSTR path, HostPath& out, bool bAllowPattern)
 
 device::Fd device::OpenParent(const HostPath& path)
 {
-    int fd = ::openat(RootFd(), path.parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd = OpenBeneath(path.parent, O_PATH | O_DIRECTORY);
     if (fd < 0) {
         int err = errno;
         SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));

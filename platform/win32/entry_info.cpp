@@ -63,10 +63,12 @@ DWORD device::AttributesOf(int dirFd, const char* name, const struct statx& st, 
         attributes |= FILE_ATTRIBUTE_HIDDEN;
 
     if (S_ISLNK(st.stx_mode)) {
-        // A link is an entry of its own; it is a folder entry when it leads to one.
+        // A link is an entry of its own; it is a folder entry when it leads to one inside
+        // the root. One that leads out is never taken for a folder: it cannot be entered.
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-        struct stat target;
-        if (::fstatat(dirFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode))
+        Fd target(OpenBeneathAt(dirFd, name, O_PATH));
+        struct stat targetSt;
+        if (target.Valid() && ::fstat(target.Get(), &targetSt) == 0 && S_ISDIR(targetSt.st_mode))
             attributes |= FILE_ATTRIBUTE_DIRECTORY;
         return attributes;
     }

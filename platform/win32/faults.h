@@ -20,6 +20,9 @@ struct DeviceFaults {
     // When 0 or more, that many further file data copies succeed; every one after them
     // fails with ENOSPC, as on a disk that filled up half-way. -1: the disk never fills.
     int nFileCopiesBeforeDiskFull = -1;
+    // When nonzero, openat2 fails with this errno (ENOSYS: an old kernel; EPERM: a
+    // filter), and paths are resolved beneath the root by the device's own walk.
+    int nOpenat2Error = 0;
 };
 
 DeviceFaults& DeviceFaultSettings();

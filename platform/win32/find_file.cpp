@@ -136,7 +136,7 @@ HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, voi
     if (path.bRoot || !IsPattern(path.deviceName))
         return FindOne(lpFileName, lpFindFileData);
 
-    int fd = ::openat(RootFd(), path.parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = OpenBeneath(path.parent, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
         int err = errno;
         SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));

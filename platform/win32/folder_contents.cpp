@@ -96,7 +96,7 @@ Fd OpenDeviceFolder(LPCWSTR pszPath)
     if (!ResolvePath(pszPath, host))
         return Fd();
     const std::string relative = host.bRoot ? "." : host.parent + "/" + host.name;
-    return Fd(::openat(RootFd(), relative.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return Fd(OpenBeneath(relative, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
 }
 
 // A subfolder opened for a walk; -1 with errno when it cannot be.

@@ -199,7 +199,14 @@ TEST_F(Changes, MoveOntoAnotherRealFileSystem)
     std::string error;
     ASSERT_TRUE(DeviceSetRoot(dev.Host(), &error)) << error;
     dev.Folder("tree").File("tree/f", "f").Link("shm", shm.Host());
-    ASSERT_TRUE(MoveFileW(u"\\tree", u"\\shm\\tree"));
+    // The other file system is reached through a link out of the root, which only
+    // --wide-links passes through.
+    EXPECT_FALSE(MoveFileW(u"\\tree", u"\\shm\\tree"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    DeviceSetWideLinks(true);
+    const bool bMoved = MoveFileW(u"\\tree", u"\\shm\\tree");
+    DeviceSetWideLinks(false);
+    ASSERT_TRUE(bMoved);
     EXPECT_EQ(shm.Read("tree/f"), "f");
     EXPECT_FALSE(dev.Exists("tree"));
 }
