@@ -285,8 +285,37 @@ protected:
         d.Link("Docs/Sub/Loop", "../..");    // back to the root: a loop
         d.Link("ToFile", "a.txt");           // not a folder
         d.Link("Dangling", "missing");
+        d.Link("Out", "/usr");               // out of the root, absolute
+        d.Link("Up", "..");                  // out of the root, by ".."
     }
 };
+
+TEST_F(LinkTest, ALinkOutOfTheRootIsARowThatCannotBeOpened)
+{
+    EXPECT_EQ(TreeItem(u"\\Out"), nullptr);
+    EXPECT_EQ(TreeItem(u"\\Up"), nullptr);
+    ASSERT_TRUE(SelectFolder(u"\\"));
+    Focus(List());
+    CListCtrl& list = List()->GetListCtrl();
+    int nRows = 0;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const ListItemData* pRecord = List()->GetItemRecord(i);
+        const std::u16string name = pRecord->szName;
+        if (name != u"Out" && name != u"Up")
+            continue;
+        ++nRows;
+        SCOPED_TRACE(Narrow(name));
+        EXPECT_EQ(pRecord->dwAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY),
+                  FILE_ATTRIBUTE_REPARSE_POINT);
+        for (int j = 0; j < list.GetItemCount(); ++j)
+            list.SetItemState(j, j == i ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+        Command(ID_FILE_OPEN);
+        // Nothing outside is handed to the desktop, and the panes stay where they are.
+        EXPECT_TRUE(opened.urls.empty());
+        EXPECT_EQ(std::u16string(Tree()->m_szPath), u"\\");
+    }
+    EXPECT_EQ(nRows, 2);
+}
 
 TEST_F(LinkTest, ALinkedFolderShowsButIsNotWalkedByItself)
 {
