@@ -116,17 +116,12 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
             ReportError(u"Cannot copy %s: The destination folder is inside the source folder", pszName);
             continue;
         }
-        // A folder gone since the list was made is reported, not copied as an empty one.
-        const DWORD dwAttributes = GetFileAttributesW(szSource);
-        if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-            ReportError(u"Cannot copy %s to %s", pszName, szTarget);
-            continue;
-        }
-        if (CreateFolder(szTarget) != 0)
-            continue;  // an existing folder is not merged into
-        // The device copies what the folder holds, level by level, each entry as this loop
+        // The device makes the folder only once it holds the source open, so one gone or
+        // turned into a link since the list was made leaves no empty folder: a link is
+        // copied as a link, as this loop copies links. An existing folder is not merged
+        // into. It copies what the folder holds level by level, each entry as this loop
         // copies the entries of the list, and hands back each failure to be reported.
-        CopyFolderContents(szSource, szTarget, &ReportFolderCopyFailure, this);
+        CopyFolder(szSource, szTarget, &ReportFolderCopyFailure, this);
     }
     return 0;
 }

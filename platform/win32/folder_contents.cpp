@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/win32/device_internal.h"
+#include "platform/win32/files.h"
 #include "platform/win32/progress.h"
 
 namespace {
@@ -93,8 +94,10 @@ unsigned char EntryType(int dirFd, const struct dirent* entry)
 Fd OpenDeviceFolder(LPCWSTR pszPath)
 {
     HostPath host;
-    if (!ResolvePath(pszPath, host))
+    if (!ResolvePath(pszPath, host)) {
+        errno = EINVAL;
         return Fd();
+    }
     const std::string relative = host.bRoot ? "." : host.parent + "/" + host.name;
     return Fd(OpenBeneath(relative, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
 }
@@ -202,6 +205,30 @@ private:
 
 // ---- Copying -------------------------------------------------------------------------
 
+// Copies the link `name` in srcDir to dstName in dstDir, which it never replaces; nothing
+// is left behind by a failure. Returns 0 or an errno value.
+int CopyLinkNoReplace(int srcDir, const char* name, const struct statx& st, int dstDir, const char* dstName)
+{
+    std::string tmp;
+    int err = CopyToPassingName(
+        tmp, [&](const char* tmpName) { return CopyEntryData(srcDir, name, st, dstDir, tmpName); });
+    if (err == 0 && (err = PlaceNoReplace(dstDir, tmp.c_str(), dstDir, dstName, false)) != 0)
+        ::unlinkat(dstDir, tmp.c_str(), 0);
+    return err;
+}
+
+// For a folder that could not be opened as one: copies it when it is a link now.
+// Returns 0, or an errno value (ENOTDIR when it is something else).
+int CopyIfLink(int srcDir, const char* name, int dstDir, const char* dstName)
+{
+    struct statx st;
+    if (!StatEntry(srcDir, name, st))
+        return errno;
+    if (!S_ISLNK(st.stx_mode))
+        return ENOTDIR;
+    return CopyLinkNoReplace(srcDir, name, st, dstDir, dstName);
+}
+
 // The name part of a device path.
 LPCWSTR NamePart(LPCWSTR pszPath)
 {
@@ -265,7 +292,7 @@ private:
     bool CopyEntry(int srcDir, const char* name, unsigned char type, int dstDir)
     {
         if (type == DT_DIR)
-            return CopyFolder(srcDir, name, dstDir);
+            return CopySubfolder(srcDir, name, dstDir);
         int err;
         if (type == DT_REG) {
             SourceFile src;
@@ -284,28 +311,26 @@ private:
             // Devices, pipes and sockets are not copied; a link is copied as a link.
             if (err == 0 && !bLink)
                 err = EPERM;
-            if (err == 0) {
-                std::string tmp;
-                err = CopyToPassingName(
-                    tmp, [&](const char* tmpName) { return CopyEntryData(srcDir, name, st, dstDir, tmpName); });
-                if (err == 0 && (err = PlaceNoReplace(dstDir, tmp.c_str(), dstDir, name, false)) != 0)
-                    ::unlinkat(dstDir, tmp.c_str(), 0);
-            }
+            if (err == 0)
+                err = CopyLinkNoReplace(srcDir, name, st, dstDir, name);
         }
         if (err != 0)
             Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get());
         return true;
     }
 
-    bool CopyFolder(int srcDir, const char* name, int dstDir)
+    bool CopySubfolder(int srcDir, const char* name, int dstDir)
     {
         if (!ProgressEntry(m_source.Get(), 0))
             return false;
+        // Opened before anything is made for it: one that is gone, or is no longer a
+        // folder, since it was listed leaves no empty folder behind.
         Fd sub(OpenSubfolder(srcDir, name));
         const int openError = sub.Valid() ? 0 : errno;
         if (openError == ENOENT || openError == ENOTDIR || openError == ELOOP) {
-            // Gone, or no longer a folder, since it was listed: reported, not made.
-            Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get());
+            // A link by now is copied as the link it is, as any link the walk lists.
+            if (openError == ENOENT || CopyIfLink(srcDir, name, dstDir, name) != 0)
+                Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get());
             return true;
         }
         if (::mkdirat(dstDir, name, 0777) != 0) {
@@ -353,5 +378,41 @@ BOOL CopyFolderContents(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn
     // Nothing, or not all, of the folder could be listed.
     if (!bWhole && pfnFailed != nullptr && pszSource != nullptr && pszTarget != nullptr)
         pfnFailed(pContext, FolderCopyFailure::Copy, NamePart(pszSource), pszTarget);
+    return TRUE;
+}
+
+BOOL CopyFolder(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext)
+{
+    if (pszSource == nullptr || pszTarget == nullptr)
+        return TRUE;
+    auto report = [&](FolderCopyFailure failure) {
+        if (pfnFailed != nullptr)
+            pfnFailed(pContext, failure, NamePart(pszSource), pszTarget);
+    };
+    // Opened before the target is made, as each subfolder is.
+    Fd source = OpenDeviceFolder(pszSource);
+    if (!source.Valid()) {
+        const int err = errno;
+        // A link by now is copied as the link it is, as the list copies its links.
+        Entry entry;
+        const bool bLink = (err == ELOOP || err == ENOTDIR) && LookUpEntry(pszSource, entry) &&
+                           S_ISLNK(entry.st.stx_mode);
+        if (!bLink || !CopyFileW(pszSource, pszTarget, TRUE))
+            report(FolderCopyFailure::Copy);
+        return TRUE;
+    }
+    if (!CreateDirectoryW(pszTarget, nullptr)) {
+        report(FolderCopyFailure::CreateFolder);
+        return TRUE;
+    }
+    Fd target = OpenDeviceFolder(pszTarget);
+    bool bWhole = false;
+    if (target.Valid()) {
+        CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext);
+        if (!walk.Fill(source.Release(), std::move(target), bWhole))
+            return FALSE;
+    }
+    if (!bWhole)
+        report(FolderCopyFailure::Copy);
     return TRUE;
 }

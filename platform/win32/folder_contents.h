@@ -4,7 +4,8 @@
 // calls, entry by entry:
 // - each folder's entries come in the order of a search, a subfolder whole before the
 //   next entry of its parent;
-// - a link is one entry, copied and deleted as itself, never entered;
+// - a link is one entry, copied and deleted as itself, never entered; a folder that has
+//   become a link since it was listed is copied as one, and left in place by a delete;
 // - an entry whose device path would not fit MAX_PATH is never acted on through a
 //   shortened name: a copy reports it, a delete leaves it (and so its folder) in place;
 // - every entry is named to ProgressEntry first, and a stop ends the walk before it.
@@ -32,6 +33,13 @@ using FolderCopyFailedFn = void (*)(void* pContext, FolderCopyFailure failure, L
 // subfolder before its contents. Devices, pipes and sockets are reported, not copied.
 // Returns FALSE when the progress was stopped, TRUE otherwise (also after failures).
 BOOL CopyFolderContents(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext);
+
+// Copies the folder pszSource to the new folder pszTarget, made as CreateDirectoryW makes
+// it (one that exists is never merged into: reported as CreateFolder), then filled as
+// CopyFolderContents fills it. The source is opened first, never through a link: one that
+// is a link by then is copied as CopyFileW copies a link, and nothing is made for one that
+// is gone or is something else (reported as Copy). Returns as CopyFolderContents.
+BOOL CopyFolder(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext);
 
 // Deletes the entries of the folder pszFolder as DeleteFileW and RemoveDirectoryW would,
 // each folder after its contents. Silent: what cannot go (a read-only file, an entry that

@@ -1,8 +1,13 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "platform/win32/device.h"
+#include "platform/win32/progress.h"
 #include "platform/win32/shortcut.h"
 #include "tests/fileops/ops_fixture.h"
 
@@ -173,6 +178,54 @@ TEST_F(TransferTest, AFolderThatVanishedAfterListingIsReportedOnceAndNotMade)
     EXPECT_EQ(ops.CopyFiles(&list, u"\\Dest"), 0);
     EXPECT_EQ(boxes, (Boxes{{u"Cannot copy Gone to \\Dest\\Gone", kError}}));
     EXPECT_EQ(Picture("Dest"), (Picture_t{{"Dest/b.txt", "F:B"}}));
+}
+
+// Runs an action when the operation names a given entry, just before it handles it.
+class ActionSink : public ProgressSink {
+public:
+    ActionSink(std::u16string path, std::function<void()> action) : m_path(std::move(path)), m_action(std::move(action))
+    {
+        m_pPrevious = SetProgressSink(this);
+    }
+    ~ActionSink() override { SetProgressSink(m_pPrevious); }
+    void Begin(LPCWSTR) override {}
+    void Totals(DWORD, ULONGLONG) override {}
+    BOOL Entry(LPCWSTR pszPath, ULONGLONG) override
+    {
+        if (m_path == pszPath)
+            m_action();
+        return TRUE;
+    }
+    void End() override {}
+
+private:
+    std::u16string m_path;
+    std::function<void()> m_action;
+    ProgressSink* m_pPrevious;
+};
+
+// A listed folder swapped for a link to a folder outside the device just before its turn
+// is copied as the link it now is: no empty folder, nothing of what it leads to, no box.
+TEST_F(TransferTest, AListedFolderThatBecameALinkIsCopiedAsALink)
+{
+    TempDevice outside;
+    outside.Folder("Out").File("Out/o.txt", "o");
+    std::string error;
+    ASSERT_TRUE(DeviceSetRoot(dev.Host(), &error)) << error;
+    dev.Folder("Src").Folder("Src/Sub").File("Src/Sub/s.txt", "s").Folder("Dest");
+    CFileList list;
+    Fill(list, {u"\\Src\\Sub"});
+    {
+        ActionSink sink(u"\\Src\\Sub", [&] {
+            ASSERT_EQ(std::rename(dev.Host("Src/Sub").c_str(), dev.Host("Aside").c_str()), 0);
+            ASSERT_EQ(::symlink(outside.Host("Out").c_str(), dev.Host("Src/Sub").c_str()), 0);
+        });
+        CFileOps ops;
+        EXPECT_EQ(ops.CopyFiles(&list, u"\\Dest"), 0);
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Picture("Dest"), (Picture_t{{"Dest/Sub", "L:" + outside.Host("Out")}}));
+    EXPECT_EQ(outside.Read("Out/o.txt"), "o");
 }
 
 TEST_F(TransferTest, CopyOfAFolderWithAReadOnlyFileKeepsItReadOnly)

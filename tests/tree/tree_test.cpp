@@ -188,6 +188,22 @@ TEST_F(TreeTest, AFolderDeletedOutsideGoesWithTheRefreshOfItsParent)
     EXPECT_EQ(ChildLabels(TreeItem(u"\\Docs")), (Labels{u"Recycled"}));
 }
 
+// One refresh sweeps every child that went, side by side or apart, with children of its
+// own or without, and at more than one level.
+TEST_F(TreeTest, SiblingsDeletedOutsideAllGoWithOneRefresh)
+{
+    device.Folder("Docs/Alpha").Folder("Docs/Beta").Folder("Docs/Gamma").Folder("Music/One").Folder("Music/Two");
+    Tree()->RefreshFolder(nullptr);
+    ASSERT_EQ(ChildLabels(TreeItem(u"\\Docs")), (Labels{u"Alpha", u"Beta", u"Gamma", u"Recycled", u"Sub"}));
+    for (const char* name : {"Docs/Alpha", "Docs/Beta", "Docs/Sub", "Music/One", "Music/Two"})
+        RemoveHostTree(device.Host(name));
+
+    ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+    EXPECT_EQ(ChildLabels(TreeItem(u"\\Docs")), (Labels{u"Gamma", u"Recycled"}));
+    EXPECT_EQ(ChildLabels(TreeItem(u"\\Music")), Labels{});
+    EXPECT_EQ(TreeCtrl().GetCount(), 6u) << "the root, .hidden, Docs, its two, Music";
+}
+
 TEST_F(TreeTest, FoldersWhosePathsWouldNotFitAreLeftOutAndNeverCut)
 {
     // \A...(100)\B...(100) fits in MAX_PATH; a 100-character name below it does not.

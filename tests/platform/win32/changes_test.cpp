@@ -252,6 +252,46 @@ TEST_F(Changes, CopyAppearsWholeOrNotAtAll)
     EXPECT_EQ(dev.Read("dir/big"), dev.Read("big"));
 }
 
+// With fail-if-exists an existing target is what the error names, even when the copy could
+// not have been written anyway, and it stays as it was; with no target and the disk full,
+// the error is the full disk. Either way nothing is left behind, whichever way the copy is
+// written.
+TEST_F(Changes, CopyFailIfExistsNamesTheTargetBeforeAFullDisk)
+{
+    dev.File("a.txt", "new").Folder("dir").Folder("dir/folder").File("dir/folder/in.txt", "in")
+        .File("dir/ro.txt", "old").Mode("dir/ro.txt", 0444);
+    struct Case {
+        const char16_t* pszTarget;
+        bool bDiskFull;
+        DWORD dwError;
+    };
+    const Case cases[] = {
+        {u"\\dir\\folder", false, ERROR_FILE_EXISTS},
+        {u"\\dir\\folder", true, ERROR_FILE_EXISTS},
+        {u"\\dir\\ro.txt", false, ERROR_FILE_EXISTS},
+        {u"\\dir\\ro.txt", true, ERROR_FILE_EXISTS},
+        {u"\\dir\\none.txt", true, ERROR_DISK_FULL},
+    };
+    for (bool bNoUnnamedFiles : {false, true}) {
+        SCOPED_TRACE(bNoUnnamedFiles ? "passing names" : "unnamed files");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(&c - cases);
+            DeviceFaultSettings().bNoUnnamedFiles = bNoUnnamedFiles;
+            DeviceFaultSettings().nFileCopiesBeforeDiskFull = c.bDiskFull ? 0 : -1;
+            SetLastError(0);
+            EXPECT_FALSE(CopyFileW(u"\\a.txt", c.pszTarget, TRUE));
+            EXPECT_EQ(GetLastError(), c.dwError);
+            ResetDeviceFaults();
+            EXPECT_EQ(dev.CountEntries("dir"), 2);
+            EXPECT_EQ(Leftovers("dir"), 0);
+            EXPECT_EQ(dev.CountEntries("dir/folder"), 1);
+            EXPECT_EQ(dev.Read("dir/folder/in.txt"), "in");
+            EXPECT_EQ(dev.Read("dir/ro.txt"), "old");
+            EXPECT_EQ(dev.ModeOf("dir/ro.txt"), 0444u);
+        }
+    }
+}
+
 // The step that puts a finished copy in place is the one that must lose any race: with a
 // target made by someone else in the meantime it fails and the target stays as it was.
 TEST_F(Changes, PuttingInPlaceLosesToATargetMadeMeanwhile)

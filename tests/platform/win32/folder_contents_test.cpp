@@ -3,12 +3,16 @@
 // and a failure half-way leaves no partial file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/win32/device.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/faults.h"
 #include "platform/win32/files.h"
@@ -169,6 +173,64 @@ TEST_F(FolderContents, AFolderThatVanishesMidWalkIsReportedOnce)
     EXPECT_FALSE(dev.Exists("Dest/Gone"));
     EXPECT_EQ(dev.Read("Dest/keep.txt"), "k");
     EXPECT_EQ(dev.Read("Dest/Sub/s.txt"), "s");
+}
+
+// A subfolder swapped for a link after its parent was listed, just before the walk reaches
+// it: a delete never walks through it, and a copy takes it as the link it now is. What it
+// leads to, outside the device or elsewhere in it, stays as it was and is not copied in.
+TEST_F(FolderContents, ASubfolderSwappedForALinkMidWalkIsTakenAsALink)
+{
+    TempDevice outside;
+    std::string error;
+    ASSERT_TRUE(DeviceSetRoot(dev.Host(), &error)) << error;
+
+    struct Case {
+        const char* pszWhere;
+        std::string target;      // what the link holds
+        TempDevice* pHolder;     // where what it leads to lies
+        std::string led;         // ... and its path there
+    };
+    const Case cases[] = {
+        {"outside the device", outside.Host("Out"), &outside, "Out"},
+        {"inside the device", "../Keep", &dev, "Keep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhere);
+        for (bool bCopy : {false, true}) {
+            SCOPED_TRACE(bCopy ? "copy" : "delete");
+            RemoveHostTree(dev.Host("Src"));
+            RemoveHostTree(dev.Host("Dest"));
+            RemoveHostTree(dev.Host("Aside"));
+            failures.clear();
+            RemoveHostTree(c.pHolder->Host(c.led));
+            c.pHolder->Folder(c.led).File(c.led + "/o.txt", "o").Folder(c.led + "/Inner")
+                .File(c.led + "/Inner/i.txt", "i");
+            dev.Folder("Src").File("Src/a.txt", "a").Folder("Src/Sub").File("Src/Sub/s.txt", "s")
+                .File("Src/z.txt", "z").Folder("Dest");
+            {
+                ActionSink sink(u"\\Src\\Sub", [&] {
+                    ASSERT_EQ(std::rename(dev.Host("Src/Sub").c_str(), dev.Host("Aside").c_str()), 0);
+                    ASSERT_EQ(::symlink(c.target.c_str(), dev.Host("Src/Sub").c_str()), 0);
+                });
+                EXPECT_TRUE(bCopy ? Copy(u"\\Src", u"\\Dest") : DeleteFolderContents(u"\\Src"));
+            }
+            EXPECT_EQ(c.pHolder->CountEntries(c.led), 2);
+            EXPECT_TRUE(c.pHolder->Exists(c.led + "/o.txt"));
+            EXPECT_TRUE(c.pHolder->Exists(c.led + "/Inner/i.txt"));
+            if (bCopy) {
+                EXPECT_TRUE(failures.empty());
+                EXPECT_TRUE(dev.IsLink("Dest/Sub")) << "never made as a folder, nor filled from the link";
+                char szTarget[4096];
+                const ssize_t n = ::readlink(dev.Host("Dest/Sub").c_str(), szTarget, sizeof szTarget);
+                EXPECT_EQ(std::string(szTarget, n > 0 ? static_cast<std::size_t>(n) : 0), c.target);
+                EXPECT_EQ(dev.Read("Dest/a.txt"), "a");
+                EXPECT_EQ(dev.Read("Dest/z.txt"), "z");
+            } else {
+                EXPECT_FALSE(dev.Exists("Src/a.txt"));
+                EXPECT_FALSE(dev.Exists("Src/z.txt"));
+            }
+        }
+    }
 }
 
 // Whether the copy is written without a name (linked in either way) or under a passing one: a name already taken
