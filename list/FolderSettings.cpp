@@ -19,6 +19,8 @@ struct ColumnSetup {
     int nDefaultWidth;
 };
 
+constexpr int kMaxColumnWidth = 4096;
+
 constexpr ColumnSetup kColumns[] = {
     {u"Name", LVCFMT_LEFT, u"Column0", 140},
     {u"Size", LVCFMT_RIGHT, u"Column1", 37},
@@ -64,8 +66,9 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
     for (int i = 0; i < 4; ++i) {
         const ColumnSetup& column = kColumns[i];
         int nWidth = ReadSetting(column.pszEntry, column.nDefaultWidth);
-        // No column is narrower than nothing.
-        if (nWidth < 0)
+        // No column is narrower than nothing, and none wider than any screen: such a width
+        // is not a setting, and would be written back at every close.
+        if (nWidth < 0 || nWidth > kMaxColumnWidth)
             nWidth = column.nDefaultWidth;
         list.InsertColumn(i, column.pszHeading, column.nFormat, nWidth);
     }

@@ -104,6 +104,8 @@ int RunApplication(const PlatformOptions& options)
     delete pApp->m_pMainWnd;
     pApp->m_pMainWnd = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Still with Qt: the profile goes before the application does.
+    pApp->FlushProfile();
     return nStatus;
 }
 

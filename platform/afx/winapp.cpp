@@ -3,11 +3,20 @@
 // touches Qt until start-up.
 #include "platform/afx/winapp.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QString>
+
+#include <cerrno>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/afx/help_window.h"
 #include "platform/afx/presenter.h"
@@ -49,6 +58,7 @@ CWinApp::CWinApp(LPCWSTR lpszAppName, LPCWSTR lpszHelpFileName)
 
 CWinApp::~CWinApp()
 {
+    FlushProfile();
     if (g_pApp == this)
         g_pApp = nullptr;
 }
@@ -80,23 +90,118 @@ void CWinApp::SetRegistryKey(LPCWSTR lpszCompany)
 
 namespace {
 
-// The profile file of company and application, in Qt's default place and format.
-QSettings OpenProfile(LPCWSTR lpszAppName)
+enum class FileKind { Missing, Regular, Other };
+
+FileKind KindOf(const QString& path)
 {
-    QString company = QString::fromStdU16String(g_company);
-    if (company.isEmpty())
-        company = QCoreApplication::organizationName();
-    return QSettings(company, ToQString(lpszAppName));
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? FileKind::Missing : FileKind::Other;
+    return S_ISREG(st.st_mode) ? FileKind::Regular : FileKind::Other;
 }
 
 }  // namespace
 
+// The profile: the application's file in the user's settings folder, where Qt keeps it
+// ($XDG_CONFIG_HOME/company/application.conf), in Qt's INI form, then the company's file
+// and the system's files as fallbacks for reading. It is opened at the first read or
+// write and kept open, and what is written waits in memory, so that a close that saves a
+// dozen values rewrites the file once and not a dozen times.
+struct CWinApp::Profile {
+    QString path;
+    // Null when the file is neither a regular file nor missing (a FIFO would block the
+    // opening read for ever): read as missing, and never written over.
+    std::unique_ptr<QSettings> settings;
+    std::vector<std::unique_ptr<QSettings>> fallbacks;
+    // In the order written, each key once with its latest text.
+    std::vector<std::pair<QString, QString>> pending;
+};
+
+namespace {
+
+QString ProfileFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString CompanyName()
+{
+    QString company = QString::fromStdU16String(g_company);
+    if (company.isEmpty())
+        company = QCoreApplication::organizationName();
+    // As Qt does for settings without an organisation.
+    return company.isEmpty() ? QStringLiteral("Unknown Organization") : company;
+}
+
+std::unique_ptr<QSettings> OpenFallback(const QString& path)
+{
+    if (KindOf(path) != FileKind::Regular)
+        return nullptr;
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+}  // namespace
+
+CWinApp::Profile* CWinApp::OpenProfile()
+{
+    if (!m_pszAppName)
+        return nullptr;
+    const QString company = CompanyName();
+    const QString appFile = company + QLatin1Char('/') + ToQString(m_pszAppName) + QStringLiteral(".conf");
+    const QString orgFile = company + QStringLiteral(".conf");
+    const QString path = ProfileFolder() + QLatin1Char('/') + appFile;
+    if (m_pProfile && m_pProfile->path == path)
+        return m_pProfile.get();
+    // Another place (a test's own profile): what was written belongs to the old one.
+    FlushProfile();
+
+    m_pProfile = std::make_unique<Profile>();
+    m_pProfile->path = path;
+    if (KindOf(path) != FileKind::Other)
+        m_pProfile->settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    const QString systemFolder = QLibraryInfo::path(QLibraryInfo::SettingsPath);
+    for (const QString& fallback : {ProfileFolder() + QLatin1Char('/') + orgFile,
+                                    systemFolder + QLatin1Char('/') + appFile,
+                                    systemFolder + QLatin1Char('/') + orgFile}) {
+        if (auto settings = OpenFallback(fallback))
+            m_pProfile->fallbacks.push_back(std::move(settings));
+    }
+    return m_pProfile.get();
+}
+
+BOOL CWinApp::FlushProfile()
+{
+    if (!m_pProfile)
+        return TRUE;
+    const std::unique_ptr<Profile> pProfile = std::move(m_pProfile);
+    if (pProfile->pending.empty())
+        return TRUE;
+    // Whatever took the file's place meanwhile is not ours to write over.
+    if (!pProfile->settings || KindOf(pProfile->path) == FileKind::Other)
+        return FALSE;
+    for (const auto& [key, text] : pProfile->pending)
+        pProfile->settings->setValue(key, text);
+    pProfile->settings->sync();
+    return pProfile->settings->status() == QSettings::NoError;
+}
+
 int CWinApp::GetProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nDefault)
 {
-    if (!lpszSection || !lpszEntry || !m_pszAppName)
+    if (!lpszSection || !lpszEntry)
         return nDefault;
-    QSettings profile = OpenProfile(m_pszAppName);
-    const QVariant value = profile.value(ProfileKey(lpszSection, lpszEntry));
+    Profile* pProfile = OpenProfile();
+    if (!pProfile)
+        return nDefault;
+    const QString key = ProfileKey(lpszSection, lpszEntry);
+    QVariant value;
+    for (const auto& [pendingKey, text] : pProfile->pending) {
+        if (pendingKey == key)
+            value = text;
+    }
+    if (!value.isValid() && pProfile->settings)
+        value = pProfile->settings->value(key);
+    for (std::size_t i = 0; !value.isValid() && i < pProfile->fallbacks.size(); ++i)
+        value = pProfile->fallbacks[i]->value(key);
     // A value with a comma reads back as a list: not an integer either.
     if (!value.isValid() || value.userType() == QMetaType::QStringList)
         return nDefault;
@@ -107,12 +212,23 @@ int CWinApp::GetProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nDefault)
 
 BOOL CWinApp::WriteProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nValue)
 {
-    if (!lpszSection || !lpszEntry || !m_pszAppName)
+    if (!lpszSection || !lpszEntry)
         return FALSE;
-    QSettings profile = OpenProfile(m_pszAppName);
-    profile.setValue(ProfileKey(lpszSection, lpszEntry), QString::number(nValue));
-    profile.sync();
-    return profile.status() == QSettings::NoError;
+    Profile* pProfile = OpenProfile();
+    if (!pProfile)
+        return FALSE;
+    const QString key = ProfileKey(lpszSection, lpszEntry);
+    const QString text = QString::number(nValue);
+    bool bFound = false;
+    for (auto& [pendingKey, pendingText] : pProfile->pending) {
+        if (pendingKey == key) {
+            pendingText = text;
+            bFound = true;
+        }
+    }
+    if (!bFound)
+        pProfile->pending.emplace_back(key, text);
+    return pProfile->settings ? TRUE : FALSE;
 }
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)

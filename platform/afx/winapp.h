@@ -2,6 +2,7 @@
 // integer settings, message boxes with the application's name as caption, and help.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/afx/cmdtarget.h"
@@ -34,7 +35,13 @@ public:
     void SetRegistryKey(LPCWSTR lpszCompany);
     // Every value is an integer; a missing or unreadable one gives nDefault.
     int GetProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nDefault);
+    // The value is read back at once, and reaches the file at the next FlushProfile.
+    // FALSE when the profile cannot be written (it is not a regular file).
     BOOL WriteProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nValue);
+    // Writes every value written since the profile was opened, in one write of the file,
+    // and closes it; the next read opens it again. The framework calls it when the main
+    // window is destroyed and when the application object goes.
+    BOOL FlushProfile();
 
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
@@ -49,6 +56,11 @@ public:
     CWnd* m_pMainWnd;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    struct Profile;
+    Profile* OpenProfile();
+    std::unique_ptr<Profile> m_pProfile;
 };
 
 CWinApp* AfxGetApp();

@@ -304,8 +304,11 @@ BOOL CWnd::DestroyWindow()
     widget->hide();
     widget->deleteLater();
 
-    if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pMainWnd == this)
+    if (CWinApp* pApp = AfxGetApp(); pApp && pApp->m_pMainWnd == this) {
+        // What the main window saved on its way out reaches the file now, in one write.
+        pApp->FlushProfile();
         QCoreApplication::quit();
+    }
     return TRUE;
 }
 

@@ -40,6 +40,9 @@ struct Layout {
 
 bool Locate(const std::vector<std::uint8_t>& v, Layout& out)
 {
+    // An empty vector may have no buffer at all, which memchr must not be given.
+    if (v.empty())
+        return false;
     const void* nul = std::memchr(v.data(), 0, v.size());
     if (!nul)
         return false;
@@ -106,7 +109,8 @@ bool device::ParseDosAttrib(const std::vector<std::uint8_t>& value, std::uint32_
 bool device::UpdateDosAttrib(const std::vector<std::uint8_t>* existing, std::uint32_t attributes,
                              std::vector<std::uint8_t>& out)
 {
-    if (!existing) {
+    // An empty value holds nothing to keep.
+    if (!existing || existing->empty()) {
         out = HexForm(attributes);
         return true;
     }

@@ -12,12 +12,13 @@ namespace device {
 inline constexpr const char* kDosAttribName = "user.DOSATTRIB";
 
 // Reads the attribute bits from a stored value: the hex text "0x%x" with its NUL, alone
-// or followed by a versioned record (versions 1 to 5). False when the value is neither.
+// or followed by a versioned record (versions 1 to 5). False when the value is neither,
+// an empty value included: the caller then takes the default bits.
 bool ParseDosAttrib(const std::vector<std::uint8_t>& value, std::uint32_t& attributes);
 
 // The value to store for new attribute bits. An existing versioned record keeps every
 // byte but its attribute field (and, from version 3 on, the flag that marks that field
-// valid); with no value, or the plain hex form, the hex form is written. False for an
+// valid); with no value, an empty one or the plain hex form, the hex form is written. False for an
 // existing value that is not understood: it is left alone rather than overwritten.
 bool UpdateDosAttrib(const std::vector<std::uint8_t>* existing, std::uint32_t attributes,
                      std::vector<std::uint8_t>& out);

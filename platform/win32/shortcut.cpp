@@ -5,6 +5,7 @@
 
 #include "platform/win32/errors.h"
 #include "platform/win32/new_file.h"
+#include "platform/win32/shortcut_text.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -86,23 +87,21 @@ BOOL SHCreateShortcut(LPCWSTR pszShortcut, LPCWSTR pszTarget)
     return device::WriteNewFile(pszShortcut, bytes.data(), bytes.size());
 }
 
-BOOL SHGetShortcutTarget(LPCWSTR pszShortcut, LPWSTR pszTarget, int cchMax)
+DWORD device::ParseShortcutText(const char* pBytes, std::size_t cb, std::u16string& target)
 {
-    if (!pszTarget || cchMax <= 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    pszTarget[0] = 0;
-    std::string bytes;
-    if (!device::ReadSmallFile(pszShortcut, kMaxShortcutBytes, bytes))
-        return FALSE;
+    target.clear();
+    std::string bytes(pBytes ? pBytes : "", pBytes ? cb : 0);
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
         bytes.erase(0, 3);
+    // A writer in C may have stored its terminator; a NUL anywhere else would cut the
+    // target short where the caller copies it, so the text is not a shortcut.
+    if (!bytes.empty() && bytes.back() == '\0')
+        bytes.pop_back();
+    if (bytes.find('\0') != std::string::npos)
+        return ERROR_BAD_FORMAT;
     std::u16string text;
-    if (!FromUtf8(bytes, text)) {
-        SetLastError(ERROR_BAD_FORMAT);
-        return FALSE;
-    }
+    if (!FromUtf8(bytes, text))
+        return ERROR_BAD_FORMAT;
 
     // The first line that is neither blank nor a comment.
     std::u16string line;
@@ -123,21 +122,39 @@ BOOL SHGetShortcutTarget(LPCWSTR pszShortcut, LPWSTR pszTarget, int cchMax)
     std::size_t pos = 0;
     while (pos < line.size() && line[pos] >= u'0' && line[pos] <= u'9')
         ++pos;
-    if (pos >= line.size() || line[pos] != u'#') {
-        SetLastError(ERROR_BAD_FORMAT);
-        return FALSE;
-    }
-    std::u16string target = line.substr(pos + 1);
+    if (pos >= line.size() || line[pos] != u'#')
+        return ERROR_BAD_FORMAT;
+    std::u16string found = line.substr(pos + 1);
     // An icon suffix follows a '?' after the target (after its closing quote, if quoted).
     std::size_t from = 0;
-    if (!target.empty() && target[0] == u'"') {
-        const std::size_t close = target.find(u'"', 1);
-        from = close == std::u16string::npos ? target.size() : close + 1;
+    bool bEmpty = found.empty();
+    if (!found.empty() && found[0] == u'"') {
+        const std::size_t close = found.find(u'"', 1);
+        from = close == std::u16string::npos ? found.size() : close + 1;
+        // Quotes around nothing name nothing, whatever follows them.
+        bEmpty = from <= 2;
     }
-    if (const std::size_t question = target.find(u'?', from); question != std::u16string::npos)
-        target.erase(question);
-    if (target.empty() || target == u"\"\"") {
-        SetLastError(ERROR_BAD_FORMAT);
+    if (const std::size_t question = found.find(u'?', from); question != std::u16string::npos)
+        found.erase(question);
+    if (bEmpty || found.empty())
+        return ERROR_BAD_FORMAT;
+    target = std::move(found);
+    return ERROR_SUCCESS;
+}
+
+BOOL SHGetShortcutTarget(LPCWSTR pszShortcut, LPWSTR pszTarget, int cchMax)
+{
+    if (!pszTarget || cchMax <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    pszTarget[0] = 0;
+    std::string bytes;
+    if (!device::ReadSmallFile(pszShortcut, kMaxShortcutBytes, bytes))
+        return FALSE;
+    std::u16string target;
+    if (const DWORD dwError = device::ParseShortcutText(bytes.data(), bytes.size(), target); dwError != ERROR_SUCCESS) {
+        SetLastError(dwError);
         return FALSE;
     }
     return CopyText(pszTarget, static_cast<std::size_t>(cchMax), target.c_str());

@@ -14,6 +14,7 @@ BOOL SHCreateShortcut(LPCWSTR pszShortcut, LPCWSTR pszTarget);
 // Reads the target text of a shortcut into pszTarget (cchMax code units, terminator
 // included). Tolerant of what other writers leave: a wrong or missing count, leading ';'
 // comment lines, a line end, and a trailing "?icon" suffix, which is dropped. FALSE, with
-// the last error set, for a file that cannot be read or holds no target
-// (ERROR_BAD_FORMAT), or a target that does not fit (ERROR_INSUFFICIENT_BUFFER).
+// the last error set, for a file that cannot be read, holds no target or an empty one, or
+// holds a NUL before its last byte (ERROR_BAD_FORMAT), or a target that does not fit
+// (ERROR_INSUFFICIENT_BUFFER).
 BOOL SHGetShortcutTarget(LPCWSTR pszShortcut, LPWSTR pszTarget, int cchMax);

@@ -10,7 +10,10 @@
 #include "list/FolderView.h"
 #include "res/resource.h"
 #include "tests/support/app/app_fixture.h"
+#include "tests/support/file_watch.h"
 #include "tree/BrowserView.h"
+
+#include <optional>
 
 namespace {
 
@@ -176,6 +179,20 @@ TEST_F(FrameTest, FirstStartGivesTheTreePane125AndCloseStoresIt)
     EXPECT_TRUE(bListSaved);
 }
 
+TEST_F(FrameTest, CloseWritesEverySettingInOneWrite)
+{
+    for (const bool bFirstStart : {true, false}) {
+        SCOPED_TRACE(bFirstStart ? "no profile yet" : "a profile there");
+        FileWriteCounter writes(profile.FilePath());
+        Close();
+        EXPECT_EQ(writes.Count(), 1);
+        EXPECT_EQ(profile.Read("Splitter", "Column0"), 125);
+        EXPECT_EQ(profile.Read("FolderView", "SortColumn"), 0);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(writes.Count(), 1) << "starting writes nothing";
+    }
+}
+
 TEST_F(FrameTest, AChangedWidthComesBackAtTheNextStart)
 {
     Frame()->m_wndSplitter.SetColumnInfo(0, 210, 0);
@@ -202,6 +219,23 @@ TEST_F(FrameTest, ProfileWidthsThatNoWindowCanHaveGiveTheFirstStartsWidth)
         ASSERT_TRUE(Start());
         EXPECT_EQ(TreeWidth(), c.expected);
     }
+}
+
+// A FIFO where the profile should be would hold the start-up for ever, waiting for a
+// writer that never comes. It is no profile: the first start's settings, and it stays.
+class FifoProfileTest : public FrameTest {
+protected:
+    void BuildProfile(TempProfile& p) override { m_fifo.emplace(p.FilePath()); }
+    std::optional<FifoGuard> m_fifo;
+};
+
+TEST_F(FifoProfileTest, StartsWithTheDefaultsAndLeavesTheFifoAlone)
+{
+    EXPECT_EQ(TreeWidth(), 125);
+    EXPECT_EQ(List()->GetListCtrl().GetColumnWidth(0), 140);
+    Close();
+    EXPECT_FALSE(m_fifo->WasOpened()) << "start-up or close waited on the FIFO";
+    EXPECT_TRUE(m_fifo->IsStillFifo());
 }
 
 }  // namespace

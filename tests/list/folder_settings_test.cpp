@@ -120,6 +120,26 @@ TEST_F(SettingsTest, TheListViewIsStoredWithoutTouchingTheWidths)
     EXPECT_EQ(Width(0), 140);
 }
 
+TEST_F(SettingsTest, AStoredWidthCountsFromNothingTo4096Pixels)
+{
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"0", 0}, {"4096", 4096}, {"4097", 37}, {"2147483647", 37}, {"-1", 37}, {"-5000", 37}, {"-2147483648", 37},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Close();
+        profile.Write("FolderView", "Column1", std::string(c.text));
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(Width(1), c.expected);
+        EXPECT_EQ(Width(0), 140) << "the other columns keep theirs";
+        Close();
+        EXPECT_EQ(profile.Read("FolderView", "Column1"), c.expected) << "what is shown is what is stored";
+    }
+}
+
 TEST_F(SettingsTest, EachViewCommandMarksItselfOnlyAndKeepsRowsAndOrder)
 {
     const DWORD types[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};

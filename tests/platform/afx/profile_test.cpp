@@ -5,8 +5,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "platform/afx/winapp.h"
 #include "tests/platform/afx/afx_test_app.h"
+#include "tests/support/file_watch.h"
 
 namespace {
 
@@ -16,8 +21,19 @@ protected:
     {
         EnsureAfxTestApp();
         ASSERT_TRUE(m_dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        // Where Qt looks for the user's settings, for this test alone.
+        if (const char* pszOld = std::getenv("XDG_CONFIG_HOME"))
+            m_oldConfigHome = pszOld;
+        setenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()).constData(), 1);
         m_app.SetRegistryKey(u"Tenmoor");
+    }
+    void TearDown() override
+    {
+        m_app.FlushProfile();
+        if (m_oldConfigHome)
+            setenv("XDG_CONFIG_HOME", m_oldConfigHome->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
     }
     QString ProfileFile() const { return QDir(m_dir.path()).filePath(QStringLiteral("Tenmoor/Folvane.conf")); }
     void WriteProfileFile(const QByteArray& text) const
@@ -27,27 +43,43 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
+    QByteArray ProfileText() const
+    {
+        QFile file(ProfileFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     QTemporaryDir m_dir;
+    std::optional<std::string> m_oldConfigHome;
     CWinApp m_app{u"Folvane", u"Folvane.htc"};
 };
 
-TEST_F(ProfileTest, ValuesRoundTripThroughTheCompanysFile)
+TEST_F(ProfileTest, ValuesWaitInMemoryAndReachTheCompanysFileInOneWrite)
 {
+    FileWriteCounter writes(ProfileFile().toStdString());
     EXPECT_EQ(m_app.GetProfileInt(u"Splitter", u"Column0", 125), 125);
-    EXPECT_TRUE(m_app.WriteProfileInt(u"Splitter", u"Column0", 210));
+    EXPECT_TRUE(m_app.WriteProfileInt(u"Splitter", u"Column0", 180));
     EXPECT_TRUE(m_app.WriteProfileInt(u"FolderView", u"SortColumn", -3));
-
-    // Written at once, as sections of the file for Tenmoor / Folvane.
-    QFile file(ProfileFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray text = file.readAll();
-    EXPECT_TRUE(text.contains("[Splitter]\nColumn0=210")) << text.toStdString();
-    EXPECT_TRUE(text.contains("[FolderView]\nSortColumn=-3")) << text.toStdString();
-
+    EXPECT_TRUE(m_app.WriteProfileInt(u"Splitter", u"Column0", 210));  // the later value wins
+    // Read back at once, from memory.
     EXPECT_EQ(m_app.GetProfileInt(u"Splitter", u"Column0", 125), 210);
     EXPECT_EQ(m_app.GetProfileInt(u"FolderView", u"SortColumn", 0), -3);
     EXPECT_EQ(m_app.GetProfileInt(u"FolderView", u"Column0", 77), 77);  // same key, other section
+    EXPECT_FALSE(QFile::exists(ProfileFile()));
+    EXPECT_EQ(writes.Count(), 0);
+
+    ASSERT_TRUE(m_app.FlushProfile());
+    EXPECT_EQ(writes.Count(), 1);
+    // As sections of the file for Tenmoor / Folvane.
+    const QByteArray text = ProfileText();
+    EXPECT_TRUE(text.contains("[Splitter]\nColumn0=210\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[FolderView]\nSortColumn=-3\n")) << text.toStdString();
+
+    // Nothing new: nothing written. The file is opened again for the next read.
+    ASSERT_TRUE(m_app.FlushProfile());
+    EXPECT_EQ(m_app.GetProfileInt(u"Splitter", u"Column0", 125), 210);
+    ASSERT_TRUE(m_app.FlushProfile());
+    EXPECT_EQ(writes.Count(), 1);
 }
 
 TEST_F(ProfileTest, AnythingButAnIntegerGivesTheDefault)
@@ -64,9 +96,34 @@ TEST_F(ProfileTest, AnythingButAnIntegerGivesTheDefault)
     EXPECT_EQ(m_app.GetProfileInt(u"FolderView", u"Good", -1), 42);
     for (const char16_t* key : {u"Word", u"Empty", u"Trailing", u"Huge", u"Fraction", u"List", u"Hex", u"Missing"})
         EXPECT_EQ(m_app.GetProfileInt(u"FolderView", key, -1), -1) << QString::fromUtf16(key).toStdString();
-    // A garbage value is simply replaced by the next write.
+    // A garbage value is simply replaced by the next write; the others stay as they are.
     EXPECT_TRUE(m_app.WriteProfileInt(u"FolderView", u"Word", 4));
     EXPECT_EQ(m_app.GetProfileInt(u"FolderView", u"Word", -1), 4);
+    ASSERT_TRUE(m_app.FlushProfile());
+    EXPECT_TRUE(ProfileText().contains("Word=4\n"));
+    EXPECT_TRUE(ProfileText().contains("Trailing=12px\n"));
+}
+
+TEST_F(ProfileTest, AProfileThatIsAFifoReadsAsMissingAndIsNeverWritten)
+{
+    FifoGuard fifo(ProfileFile().toStdString());
+    EXPECT_EQ(m_app.GetProfileInt(u"Splitter", u"Column0", 125), 125);
+    // Still kept for this run, but there is nowhere to store it.
+    EXPECT_FALSE(m_app.WriteProfileInt(u"Splitter", u"Column0", 210));
+    EXPECT_EQ(m_app.GetProfileInt(u"Splitter", u"Column0", 125), 210);
+    EXPECT_FALSE(m_app.FlushProfile());
+    EXPECT_FALSE(fifo.WasOpened());
+    EXPECT_TRUE(fifo.IsStillFifo());
+}
+
+TEST_F(ProfileTest, AFileThatTakesTheProfilesPlaceIsNotWrittenOver)
+{
+    EXPECT_TRUE(m_app.WriteProfileInt(u"Splitter", u"Column0", 210));
+    // Another program puts a FIFO there while this one runs.
+    FifoGuard fifo(ProfileFile().toStdString());
+    EXPECT_FALSE(m_app.FlushProfile());
+    EXPECT_FALSE(fifo.WasOpened());
+    EXPECT_TRUE(fifo.IsStillFifo());
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(DosAttrib, ReadsEveryStoredForm)
         ASSERT_TRUE(device::ParseDosAttrib(value, attributes));
         EXPECT_EQ(attributes, expected);
     }
-    for (const Bytes& bad : {Of({'0', 'x', '2'}), Of({'2', '0', 0}), Of({'0', 'x', 'g', 0}),
+    for (const Bytes& bad : {Bytes{}, Of({'0', 'x', '2'}), Of({'2', '0', 0}), Of({'0', 'x', 'g', 0}),
                              Of({'0', 'x', '2', 0, 9, 0, 9, 0, 1, 0, 0, 0, 2, 0, 0, 0}),
                              Of({'0', 'x', '2', 0, 3, 0, 3, 0, 1, 0})}) {
         std::uint32_t attributes;
@@ -140,6 +140,28 @@ TEST_F(Attributes, StoredBitsRoundTripInTheServersForm)
     ASSERT_TRUE(SetFileAttributesW(u"\\file.txt", FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(SetFileAttributesW(u"\\file.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_EQ(GetFileAttributesW(u"\\file.txt"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+}
+
+TEST_F(Attributes, AnEmptyStoredValueMeansNoStoredBits)
+{
+    if (!HostSupportsUserXattrs(dev.Host()))
+        GTEST_SKIP() << "the host file system under " << dev.Host() << " keeps no user extended attributes";
+    for (const char* name : {"file.txt", "dir"})
+        ASSERT_EQ(setxattr(dev.Host(name).c_str(), "user.DOSATTRIB", "", 0, 0), 0) << name;
+    EXPECT_EQ(GetFileAttributesW(u"\\file.txt"), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesW(u"\\dir"), FILE_ATTRIBUTE_DIRECTORY);
+    WIN32_FIND_DATAW fd;
+    HANDLE hFind = FindFirstFileW(u"\\file.txt", &fd);
+    ASSERT_NE(hFind, INVALID_HANDLE_VALUE);
+    FindClose(hFind);
+    EXPECT_EQ(fd.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
+
+    // Nothing there to keep: new bits replace it in the plain form.
+    ASSERT_TRUE(SetFileAttributesW(u"\\file.txt", FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(GetFileAttributesW(u"\\file.txt"), FILE_ATTRIBUTE_HIDDEN);
+    char value[32] = {};
+    const ssize_t n = getxattr(dev.Host("file.txt").c_str(), "user.DOSATTRIB", value, sizeof value);
+    EXPECT_EQ(std::string(value, static_cast<std::size_t>(n > 0 ? n : 0)), std::string("0x2\0", 4));
 }
 
 TEST_F(Attributes, WithoutUserXattrsReadingWorksAndChangingStoredBitsFails)

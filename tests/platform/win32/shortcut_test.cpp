@@ -11,6 +11,7 @@
 namespace {
 
 using std::u16string;
+using namespace std::string_literals;
 
 TEST(Shortcut, WritesTheCountAHashAndTheTargetText)
 {
@@ -59,7 +60,7 @@ TEST(Shortcut, ReadsBackWhatItWroteWhateverTheName)
 TEST(Shortcut, TheReaderIsTolerant)
 {
     struct Case {
-        const char* pszFile;
+        std::string file;
         const char16_t* pszTarget;  // null: refused with ERROR_BAD_FORMAT
     };
     const Case cases[] = {
@@ -80,11 +81,18 @@ TEST(Shortcut, TheReaderIsTolerant)
         {"13#?icon", nullptr},
         {"x13#\"\\a\"", nullptr},
         {"13#\"\\\xFF\"", nullptr},                                            // not UTF-8
+        {"13#\"\\Temp\\a.txt\"\0"s, u"\"\\Temp\\a.txt\""},                      // a C writer's terminator
+        {"#\"\"", nullptr},                                                     // quotes around nothing
+        {"#\"\" \\a.pwd", nullptr},
+        {"#\"\"\0W\\"s, nullptr},                                                 // a NUL inside the text
+        {"#\\Temp\0\\a.txt"s, nullptr},
+        {"#\0"s, nullptr},
+        {"\0"s, nullptr},
     };
     TempDevice dev;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pszFile);
-        dev.File("s.lnk", c.pszFile);
+        SCOPED_TRACE(c.file);
+        dev.File("s.lnk", c.file);
         WCHAR sz[MAX_PATH] = u"junk";
         SetLastError(0);
         const BOOL bOk = SHGetShortcutTarget(u"\\s.lnk", sz, MAX_PATH);
