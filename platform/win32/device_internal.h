@@ -118,25 +118,30 @@ bool StatEntry(int dirFd, const char* name, struct statx& st);
 // Whether the file system under the descriptor is mounted read-only.
 bool IsReadOnlyMount(int fd);
 
-// What is known of the folder that holds the entries being described.
+// What is known of the folder that holds the entries being described. Learnt from the
+// folder's descriptor on the first entry described, so that a search that returns nothing
+// asks nothing of it.
 struct FolderInfo {
+    bool bKnown = false;             // the fields below hold
     bool bInRom = false;             // the folder lies on a read-only mount
-    bool bDevKnown = false;          // dev holds the folder's device
+    bool bMountId = false;           // mountId holds the folder's mount
+    std::uint64_t mountId = 0;
     dev_t dev = 0;
-    // The folder's absolute host path, when known: a search reads each entry's stored bits
-    // through it, which costs half of going through the descriptor.
+    // The folder's absolute host path, when known: where the kernel cannot read an
+    // attribute relative to a descriptor, the stored bits are read through it, which costs
+    // half of going through /proc/self/fd.
     const std::string* pHostPath = nullptr;
 };
 
 // Fills a find-data record for the entry `name` in the folder dirFd. For the root, name
 // is "." and deviceName empty.
-void FillFindData(int dirFd, const char* name, const struct statx& st, const FolderInfo& folder,
+void FillFindData(int dirFd, const char* name, const struct statx& st, FolderInfo& folder,
                   const std::u16string& deviceName, WIN32_FIND_DATAW& data);
 
-// The device's attributes of an entry from its status and its stored bits, read from
-// xattrPath.
+// The device's attributes of an entry from its status and its stored bits, read relative
+// to dirFd (through pFolderHostPath, when given, where the kernel cannot).
 DWORD AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom,
-                   bool bDotName, const std::string& xattrPath);
+                   bool bDotName, const std::string* pFolderHostPath);
 
 // FILETIME from a host time.
 FILETIME FileTimeFromTimestamp(const struct statx_timestamp& ts);

@@ -1,11 +1,17 @@
 #include "platform/win32/dos_attrib.h"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "platform/win32/device_internal.h"
 #include "platform/win32/faults.h"
 
 namespace {
@@ -149,6 +155,69 @@ int device::ReadDosAttrib(const std::string& xattrPath, std::vector<std::uint8_t
         return errno == ENODATA || errno == ENOTSUP || errno == EPERM ? 0 : -1;
     value.assign(buf, buf + n);
     return 1;
+}
+
+namespace {
+
+// getxattrat came with Linux 6.13; older kernel headers do not name it. Its number is the
+// same in every architecture's table that has one.
+#if defined(SYS_getxattrat)
+constexpr long kGetxattrat = SYS_getxattrat;
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__riscv)
+constexpr long kGetxattrat = 464;
+#else
+constexpr long kGetxattrat = -1;
+#endif
+
+struct XattrArgs {
+    std::uint64_t value;
+    std::uint32_t size;
+    std::uint32_t flags;
+};
+
+std::atomic<bool> g_bNoGetxattrat{kGetxattrat < 0};
+
+ssize_t GetXattrAt(int dirFd, const char* name, void* buf, std::size_t size)
+{
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(buf), static_cast<std::uint32_t>(size), 0};
+    return static_cast<ssize_t>(::syscall(kGetxattrat, dirFd, name, AT_SYMLINK_NOFOLLOW, device::kDosAttribName,
+                                          &args, sizeof args));
+}
+
+}  // namespace
+
+int device::ReadDosAttribAt(int dirFd, const char* name, const std::string* pFolderHostPath,
+                            std::vector<std::uint8_t>& value)
+{
+    if (DeviceFaultSettings().bNoUserXattrs)
+        return 0;
+    if (!g_bNoGetxattrat.load(std::memory_order_relaxed) && !DeviceFaultSettings().bNoXattrAt) {
+        std::uint8_t buf[256];
+        ssize_t n = GetXattrAt(dirFd, name, buf, sizeof buf);
+        if (n < 0 && errno == ERANGE) {
+            ssize_t size = GetXattrAt(dirFd, name, nullptr, 0);
+            if (size > 0) {
+                value.resize(static_cast<std::size_t>(size));
+                n = GetXattrAt(dirFd, name, value.data(), value.size());
+                if (n >= 0) {
+                    value.resize(static_cast<std::size_t>(n));
+                    return 1;
+                }
+            }
+        }
+        if (n >= 0) {
+            value.assign(buf, buf + n);
+            return 1;
+        }
+        // ENOSYS: an older kernel; EPERM may be a filter that does not know the call.
+        if (errno != ENOSYS && errno != EPERM)
+            return errno == ENODATA || errno == ENOTSUP ? 0 : -1;
+        if (errno == ENOSYS)
+            g_bNoGetxattrat.store(true, std::memory_order_relaxed);
+    }
+    if (pFolderHostPath)
+        return ReadDosAttrib(*pFolderHostPath + '/' + name, value);
+    return ReadDosAttrib(XattrPath(dirFd, name), value);
 }
 
 int device::WriteDosAttrib(const std::string& xattrPath, const std::vector<std::uint8_t>& value)

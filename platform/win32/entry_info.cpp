@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 
 #include <cstring>
 #include <vector>
@@ -22,7 +23,7 @@ bool device::StatEntry(int dirFd, const char* name, struct statx& st)
 {
     return ::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
                    STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME |
-                       STATX_BTIME,
+                       STATX_BTIME | STATX_MNT_ID,
                    &st) == 0;
 }
 
@@ -31,6 +32,83 @@ bool device::IsReadOnlyMount(int fd)
     struct statvfs vfs;
     return ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY) != 0;
 }
+
+namespace {
+
+// Whether a mount is read-only, remembered for a moment per thread: a walk asks it of
+// every folder, and a remount shows within the second.
+struct MountSeen {
+    std::uint64_t key = 0;
+    bool bReadOnly = false;
+    std::int64_t seenMs = 0;
+};
+constexpr std::int64_t kMountMemoryMs = 1000;
+constexpr std::uint64_t kDevKey = 1ULL << 63;  // a key by device number, not by mount
+
+std::int64_t CoarseMs()
+{
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The mount's key from a status: its mount id where the kernel reports one (a bind mount
+// of the same file system may differ in being read-only), else its device number.
+std::uint64_t MountKey(const struct statx& st)
+{
+    if (st.stx_mask & STATX_MNT_ID)
+        return st.stx_mnt_id & ~kDevKey;
+    return kDevKey | (static_cast<std::uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+}
+
+// Read-only-ness of the mount under fd, whose key is given.
+bool IsReadOnlyMountKeyed(int fd, std::uint64_t key)
+{
+    thread_local MountSeen seen[8];
+    thread_local unsigned next = 0;
+    const std::int64_t now = CoarseMs();
+    for (MountSeen& m : seen) {
+        if (m.seenMs != 0 && m.key == key && now - m.seenMs < kMountMemoryMs)
+            return m.bReadOnly;
+    }
+    MountSeen& slot = seen[next++ % 8];
+    slot.key = key;
+    slot.bReadOnly = device::IsReadOnlyMount(fd);
+    slot.seenMs = now;
+    return slot.bReadOnly;
+}
+
+// Fills in what is known of the folder: from its first entry when that entry is no mount
+// point (it then lies on the folder's own mount), else from the folder's descriptor.
+void KnowFolder(int dirFd, const struct statx& entrySt, device::FolderInfo& folder)
+{
+    folder.bKnown = true;
+    struct statx st;
+    const bool bEntryTells = (entrySt.stx_mask & STATX_MNT_ID) && (entrySt.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+                             !(entrySt.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    if (bEntryTells)
+        st = entrySt;
+    else if (::statx(dirFd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &st) != 0) {
+        folder.bInRom = device::IsReadOnlyMount(dirFd);
+        folder.bMountId = false;
+        folder.dev = 0;
+        return;
+    }
+    folder.bMountId = (st.stx_mask & STATX_MNT_ID) != 0;
+    folder.mountId = st.stx_mnt_id;
+    folder.dev = makedev(st.stx_dev_major, st.stx_dev_minor);
+    folder.bInRom = IsReadOnlyMountKeyed(dirFd, MountKey(st));
+}
+
+// Whether the folder entry st lies on another mount than its folder: a mount point.
+bool OnAnotherMount(const struct statx& st, const device::FolderInfo& folder)
+{
+    if (folder.bMountId && (st.stx_mask & STATX_MNT_ID))
+        return st.stx_mnt_id != folder.mountId;
+    return makedev(st.stx_dev_major, st.stx_dev_minor) != folder.dev;
+}
+
+}  // namespace
 
 FILETIME device::FileTimeFromTimestamp(const struct statx_timestamp& ts)
 {
@@ -54,7 +132,7 @@ std::string device::XattrPath(int dirFd, const char* name)
 }
 
 DWORD device::AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom,
-                           bool bDotName, const std::string& xattrPath)
+                           bool bDotName, const std::string* pFolderHostPath)
 {
     DWORD attributes = 0;
     if (bInRom)
@@ -81,32 +159,28 @@ DWORD device::AttributesOf(int dirFd, const char* name, const struct statx& st, 
 
     std::vector<std::uint8_t> value;
     std::uint32_t stored;
-    if (ReadDosAttrib(xattrPath, value) == 1 && ParseDosAttrib(value, stored))
+    if (ReadDosAttribAt(dirFd, name, pFolderHostPath, value) == 1 && ParseDosAttrib(value, stored))
         attributes |= stored & kStoredBits;
     else if (!folder)
         attributes |= FILE_ATTRIBUTE_ARCHIVE;  // never backed up: a new file
     return attributes;
 }
 
-void device::FillFindData(int dirFd, const char* name, const struct statx& st, const FolderInfo& folder,
+void device::FillFindData(int dirFd, const char* name, const struct statx& st, FolderInfo& folder,
                           const std::u16string& deviceName, WIN32_FIND_DATAW& data)
 {
+    if (!folder.bKnown)
+        KnowFolder(dirFd, st, folder);
     bool inRom = folder.bInRom;
-    if (S_ISDIR(st.stx_mode) && std::strcmp(name, ".") != 0) {
-        // A folder may be where another file system is mounted.
-        dev_t folderDev = folder.dev;
-        struct stat folderSt;
-        bool known = folder.bDevKnown || (::fstat(dirFd, &folderSt) == 0 && ((folderDev = folderSt.st_dev), true));
-        if (known && makedev(st.stx_dev_major, st.stx_dev_minor) != folderDev) {
-            Fd mount(::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
-            inRom = mount.Valid() && IsReadOnlyMount(mount.Get());
-        }
+    if (S_ISDIR(st.stx_mode) && std::strcmp(name, ".") != 0 && OnAnotherMount(st, folder)) {
+        // A folder where another file system is mounted.
+        Fd mount(::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        inRom = mount.Valid() && IsReadOnlyMountKeyed(mount.Get(), MountKey(st));
     }
     bool dotName = !deviceName.empty() && deviceName[0] == u'.';
 
     std::memset(&data, 0, sizeof data);
-    std::string xattrPath = folder.pHostPath ? *folder.pHostPath + '/' + name : XattrPath(dirFd, name);
-    data.dwFileAttributes = AttributesOf(dirFd, name, st, inRom, dotName, xattrPath);
+    data.dwFileAttributes = AttributesOf(dirFd, name, st, inRom, dotName, folder.pHostPath);
     data.ftLastWriteTime = FileTimeFromTimestamp(st.stx_mtime);
     data.ftLastAccessTime = FileTimeFromTimestamp(st.stx_atime);
     data.ftCreationTime = (st.stx_mask & STATX_BTIME) ? FileTimeFromTimestamp(st.stx_btime) : data.ftLastWriteTime;

@@ -10,6 +10,9 @@ struct DeviceFaults {
     bool bNoReplaceUnsupported = false;
     // The host file system has no user extended attributes.
     bool bNoUserXattrs = false;
+    // The kernel cannot read an extended attribute relative to a folder's descriptor (it
+    // has no getxattrat), and the stored bits are read by path.
+    bool bNoXattrAt = false;
     // The host file system cannot make a file without a name (O_TMPFILE).
     bool bNoUnnamedFiles = false;
     // The host refuses to link a file by its descriptor (AT_EMPTY_PATH), as it does for a

@@ -59,7 +59,6 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName)
         return INVALID_FILE_ATTRIBUTES;
     WIN32_FIND_DATAW data;
     FolderInfo folder;
-    folder.bInRom = IsReadOnlyMount(entry.parent.Get());
     FillFindData(entry.parent.Get(), entry.Name(), entry.st, folder, entry.path.deviceName, data);
     return data.dwFileAttributes;
 }

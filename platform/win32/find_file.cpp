@@ -2,8 +2,10 @@
 // come in the host's directory order, "." and ".." never among them.
 #include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "platform/win32/device.h"
@@ -15,8 +17,15 @@ namespace {
 
 using namespace device;
 
+// The folder is read with getdents64 straight from its descriptor, opened close-on-exec
+// already: a DIR stream would ask again of the descriptor's flags and status.
+constexpr std::size_t kListingBytes = 32 * 1024;
+
 struct Search {
-    DIR* pDir = nullptr;  // null for a search that found its one entry
+    int dirFd = -1;  // -1 for a search that found its one entry
+    std::unique_ptr<char[]> listing;
+    std::size_t listed = 0;  // bytes of the last getdents64 in listing
+    std::size_t read = 0;    // of them, those already read
     std::u16string pattern;
     bool bMatchAll = false;
     bool bFoldersOnly = false;
@@ -64,17 +73,32 @@ bool IsPattern(const std::u16string& name)
     return name.find_first_of(u"*?") != std::u16string::npos;
 }
 
+// The next entry of the folder in the host's order; null at the end or on an error (last
+// error set).
+const struct dirent64* NextEntry(Search& search)
+{
+    if (search.read >= search.listed) {
+        const ssize_t n = ::getdents64(search.dirFd, search.listing.get(), kListingBytes);
+        if (n <= 0) {
+            SetLastError(n == 0 ? ERROR_NO_MORE_FILES : ErrorFromErrno(errno));
+            return nullptr;
+        }
+        search.listed = static_cast<std::size_t>(n);
+        search.read = 0;
+    }
+    const auto* entry = reinterpret_cast<const struct dirent64*>(search.listing.get() + search.read);
+    search.read += entry->d_reclen;
+    return entry;
+}
+
 // Reads on to the next entry that matches; false at the end (last error set).
 bool Advance(Search& search, WIN32_FIND_DATAW& data)
 {
-    int dirFd = ::dirfd(search.pDir);
+    const int dirFd = search.dirFd;
     while (true) {
-        errno = 0;
-        struct dirent* entry = ::readdir(search.pDir);
-        if (!entry) {
-            SetLastError(errno == 0 ? ERROR_NO_MORE_FILES : ErrorFromErrno(errno));
+        const struct dirent64* entry = NextEntry(search);
+        if (!entry)
             return false;
-        }
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
@@ -100,7 +124,6 @@ HANDLE FindOne(LPCWSTR path, WIN32_FIND_DATAW* data)
     if (!LookUpEntry(path, entry))
         return INVALID_HANDLE_VALUE;
     FolderInfo folder;
-    folder.bInRom = IsReadOnlyMount(entry.parent.Get());
     FillFindData(entry.parent.Get(), entry.Name(), entry.st, folder, entry.path.deviceName, *data);
     auto* search = new (std::nothrow) Search;
     if (!search) {
@@ -143,30 +166,25 @@ HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, voi
         return INVALID_HANDLE_VALUE;
     }
     auto* search = new (std::nothrow) Search;
-    DIR* dir = search ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
+    if (search)
+        search->listing.reset(new (std::nothrow) char[kListingBytes]);
+    if (!search || !search->listing) {
         ::close(fd);
         delete search;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return INVALID_HANDLE_VALUE;
     }
-    search->pDir = dir;
+    search->dirFd = fd;
     search->pattern = path.deviceName;
     search->bMatchAll = search->pattern == u"*" || search->pattern == u"*.*";
     search->bFoldersOnly = fSearchOp == FindExSearchLimitToDirectories;
     search->folderHostPath = DeviceRootHostPath();
     if (path.parent != ".")
         search->folderHostPath += '/' + path.parent;
-    search->folder.bInRom = IsReadOnlyMount(fd);
     search->folder.pHostPath = &search->folderHostPath;
-    struct stat folderSt;
-    if (::fstat(fd, &folderSt) == 0) {
-        search->folder.bDevKnown = true;
-        search->folder.dev = folderSt.st_dev;
-    }
     if (!Advance(*search, *lpFindFileData)) {
         DWORD error = GetLastError();
-        ::closedir(dir);
+        ::close(fd);
         delete search;
         SetLastError(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
         return INVALID_HANDLE_VALUE;
@@ -181,7 +199,7 @@ BOOL FindNextFileW(HANDLE hFindFile, WIN32_FIND_DATAW* lpFindFileData)
     if (!lpFindFileData)
         return Fail(ERROR_INVALID_PARAMETER);
     auto* search = static_cast<Search*>(hFindFile);
-    if (!search->pDir)
+    if (search->dirFd < 0)
         return Fail(ERROR_NO_MORE_FILES);
     return Advance(*search, *lpFindFileData) ? TRUE : FALSE;
 }
@@ -191,8 +209,8 @@ BOOL FindClose(HANDLE hFindFile)
     if (!hFindFile || hFindFile == INVALID_HANDLE_VALUE)
         return Fail(ERROR_INVALID_HANDLE);
     auto* search = static_cast<Search*>(hFindFile);
-    if (search->pDir)
-        ::closedir(search->pDir);
+    if (search->dirFd >= 0)
+        ::close(search->dirFd);
     delete search;
     return TRUE;
 }

@@ -142,6 +142,48 @@ TEST_F(Attributes, StoredBitsRoundTripInTheServersForm)
     EXPECT_EQ(GetFileAttributesW(u"\\file.txt"), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
 }
 
+// A search reads each entry's stored bits relative to the open folder, or by path where the
+// kernel cannot; either way, in a folder below the root and at the root itself.
+TEST_F(Attributes, ASearchReadsTheStoredBitsOfEachEntry)
+{
+    if (!HostSupportsUserXattrs(dev.Host()))
+        GTEST_SKIP() << "the host file system under " << dev.Host() << " keeps no user extended attributes";
+    dev.Folder("dir/sub").File("dir/a.txt").File("dir/b.txt");
+    ASSERT_TRUE(SetFileAttributesW(u"\\dir\\a.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+    ASSERT_TRUE(SetFileAttributesW(u"\\dir\\sub", FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_TRUE(SetFileAttributesW(u"\\file.txt", FILE_ATTRIBUTE_SYSTEM));
+    struct Case {
+        LPCWSTR pattern;
+        const char16_t* name;
+        DWORD attributes;
+    };
+    const Case cases[] = {
+        {u"\\dir\\*", u"a.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+        {u"\\dir\\*", u"b.txt", FILE_ATTRIBUTE_ARCHIVE},
+        {u"\\dir\\*", u"sub", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE},
+        {u"\\*", u"file.txt", FILE_ATTRIBUTE_SYSTEM},
+        {u"\\*", u"dir", FILE_ATTRIBUTE_DIRECTORY},
+    };
+    for (bool bByPath : {false, true}) {
+        DeviceFaultSettings().bNoXattrAt = bByPath;
+        for (const Case& c : cases) {
+            WIN32_FIND_DATAW fd;
+            HANDLE hFind = FindFirstFileW(c.pattern, &fd);
+            ASSERT_NE(hFind, INVALID_HANDLE_VALUE);
+            bool bFound = false;
+            do {
+                if (std::u16string(fd.cFileName) == c.name) {
+                    bFound = true;
+                    EXPECT_EQ(fd.dwFileAttributes, c.attributes)
+                        << (bByPath ? "by path: " : "relative: ") << std::string(c.name, c.name + 3);
+                }
+            } while (FindNextFileW(hFind, &fd));
+            FindClose(hFind);
+            EXPECT_TRUE(bFound);
+        }
+    }
+}
+
 TEST_F(Attributes, AnEmptyStoredValueMeansNoStoredBits)
 {
     if (!HostSupportsUserXattrs(dev.Host()))
@@ -206,6 +248,37 @@ TEST_F(Attributes, EntriesOnAReadOnlyMountAreInRom)
     EXPECT_FALSE(CreateDirectoryW(u"\\rom\\new", nullptr));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     umount(dev.Host("rom").c_str());
+}
+
+// A read-only bind mount of a folder shares its device number with the writable file
+// system beside it; only its own entries are in ROM, whether found by a search or asked of.
+TEST_F(Attributes, AReadOnlyBindMountIsInRomAndWhatIsBesideItIsNot)
+{
+    dev.Folder("src").File("src/inner.txt").Folder("bound");
+    if (geteuid() != 0 || mount(dev.Host("src").c_str(), dev.Host("bound").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "a bind mount needs root";
+    ASSERT_EQ(mount(nullptr, dev.Host("bound").c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    auto listed = [](LPCWSTR pattern, const char16_t* name) {
+        WIN32_FIND_DATAW fd;
+        DWORD attributes = INVALID_FILE_ATTRIBUTES;
+        HANDLE hFind = FindFirstFileW(pattern, &fd);
+        if (hFind == INVALID_HANDLE_VALUE)
+            return attributes;
+        do {
+            if (std::u16string(fd.cFileName) == name)
+                attributes = fd.dwFileAttributes;
+        } while (FindNextFileW(hFind, &fd));
+        FindClose(hFind);
+        return attributes;
+    };
+    // Beside the bind mount first, so that what is learnt of the writable mount is at hand.
+    EXPECT_EQ(listed(u"\\src\\*", u"inner.txt") & FILE_ATTRIBUTE_INROM, 0u);
+    EXPECT_EQ(listed(u"\\*", u"src") & FILE_ATTRIBUTE_INROM, 0u);
+    EXPECT_NE(listed(u"\\*", u"bound") & FILE_ATTRIBUTE_INROM, 0u);
+    EXPECT_NE(listed(u"\\bound\\*", u"inner.txt") & FILE_ATTRIBUTE_INROM, 0u);
+    EXPECT_NE(GetFileAttributesW(u"\\bound\\inner.txt") & FILE_ATTRIBUTE_INROM, 0u);
+    EXPECT_EQ(GetFileAttributesW(u"\\src\\inner.txt") & FILE_ATTRIBUTE_INROM, 0u);
+    umount(dev.Host("bound").c_str());
 }
 
 }  // namespace
