@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +34,8 @@ constexpr const char kOursChild[] = "--copy-delete-ours";
 constexpr const char kToolChild[] = "--copy-delete-tool";
 
 using bench::Now;
+using bench::RunTool;
+using bench::SyncFolder;
 
 // ---- Host helpers, for the untimed preparation --------------------------------------------
 
@@ -64,38 +65,6 @@ long long CountTree(const std::string& path)
     if (::nftw(path.c_str(), CountEntry, 64, FTW_PHYS) != 0)
         return -1;
     return g_nCounted;
-}
-
-// Runs a tool to its end; its time from fork to reaping, or a negative value on failure.
-double RunTool(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const double start = Now();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const double ms = Now() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
-
-// Everything written so far goes to the disk, so that no run pays for the one before.
-void SyncFolder(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
-    }
 }
 
 std::u16string Wide(const std::string& ascii)

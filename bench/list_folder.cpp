@@ -21,11 +21,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QEvent>
-#include <QObject>
-#include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,6 +33,7 @@
 
 #include "app/BrowserApp.h"
 #include "bench/harness/harness.h"
+#include "bench/harness/paint_watch.h"
 #include "app/MainFrame.h"
 #include "list/FolderView.h"
 #include "platform/win32/device.h"
@@ -49,20 +46,6 @@ constexpr const char kFolderName[] = "entries";
 using bench::Now;
 
 // ---- The child that lists the folder in the real list pane --------------------------------
-
-// Notes each paint of a row view's viewport.
-class PaintWatch : public QObject {
-public:
-    bool m_bPainted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_bPainted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // The resident set and its high-water mark of this process, in KiB, from /proc/self/status.
 struct Memory {
@@ -102,15 +85,7 @@ int RunListChild(int argc, char** argv)
     // Let the window settle with the root listed, as a person would see it before choosing.
     QApplication::processEvents();
 
-    PaintWatch watch;
-    QWidget* pWidget = static_cast<QWidget*>(pView->GetWidget());
-    std::vector<QWidget*> viewports;
-    for (QAbstractItemView* pItemView : pWidget->findChildren<QAbstractItemView*>())
-        viewports.push_back(pItemView->viewport());
-    if (QAbstractItemView* pSelf = qobject_cast<QAbstractItemView*>(pWidget))
-        viewports.push_back(pSelf->viewport());
-    for (QWidget* pViewport : viewports)
-        pViewport->installEventFilter(&watch);
+    bench::PaintWatch watch(pView);
 
     std::u16string folder = u"\\";
     for (const char* p = kFolderName; *p; ++p)

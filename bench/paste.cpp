@@ -15,14 +15,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QEvent>
-#include <QObject>
-#include <QWidget>
 
 #include <cerrno>
 #include <cstdio>
@@ -34,6 +29,7 @@
 #include "app/BrowserApp.h"
 #include "app/MainFrame.h"
 #include "bench/harness/harness.h"
+#include "bench/harness/paint_watch.h"
 #include "list/FolderView.h"
 #include "platform/win32/device.h"
 #include "res/resource.h"
@@ -47,6 +43,8 @@ constexpr int kFiles = 20000;
 constexpr int kFileBytes = 4096;
 
 using bench::Now;
+using bench::RunTool;
+using bench::SyncFolder;
 
 std::string FileName(int i)
 {
@@ -68,15 +66,6 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
-void SyncFolder(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
-    }
-}
-
 // The starting state: every file in src, nothing in out.
 bool Restore(const std::string& root)
 {
@@ -95,41 +84,6 @@ bool Restore(const std::string& root)
     SyncFolder(root);
     return Names(src).size() == static_cast<std::size_t>(kFiles);
 }
-
-double RunTool(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const double start = Now();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return -1;
-    if (pid == 0) {
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const double ms = Now() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
-
-// Notes each paint of a row view's viewport.
-class PaintWatch : public QObject {
-public:
-    bool m_bPainted = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_bPainted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 HTREEITEM ChildItem(CTreeCtrl& tree, LPCWSTR pszName)
 {
@@ -177,9 +131,7 @@ int RunOurs(int argc, char** argv, bool bCut, const std::string& root)
     tree.Select(hOut, TVGN_CARET);
     QApplication::processEvents();
 
-    PaintWatch watch;
-    for (QAbstractItemView* pView : static_cast<QWidget*>(pList->GetWidget())->findChildren<QAbstractItemView*>())
-        pView->viewport()->installEventFilter(&watch);
+    bench::PaintWatch watch(pList);
     QApplication::processEvents();
     watch.m_bPainted = false;
 

@@ -31,6 +31,20 @@ void CFolderView::SetLabelEditing(BOOL bEditing)
         static_cast<CMainFrame*>(pFrame)->m_bLabelEditing = bEditing;
 }
 
+void CFolderView::AddSelectedPaths(CFileList* pList)
+{
+    if (!m_pBrowserView)
+        return;
+    CFileOps ops;
+    CListCtrl& list = GetListCtrl();
+    WCHAR szPath[MAX_PATH];
+    for (int nItem = list.GetNextItem(-1, LVNI_SELECTED); nItem >= 0; nItem = list.GetNextItem(nItem, LVNI_SELECTED)) {
+        const ListItemData* pRecord = GetItemRecord(nItem);
+        if (pRecord && ops.BuildPath(szPath, m_pBrowserView->m_szPath, pRecord->szName))
+            pList->AddPath(szPath);
+    }
+}
+
 void CFolderView::OnFileOpen()
 {
     CListCtrl& list = GetListCtrl();
@@ -191,13 +205,7 @@ void CFolderView::OnFileDelete()
         return;
     CFileOps ops;
     CFileList fileList;
-    CListCtrl& list = GetListCtrl();
-    WCHAR szPath[MAX_PATH];
-    for (int nItem = list.GetNextItem(-1, LVNI_SELECTED); nItem >= 0; nItem = list.GetNextItem(nItem, LVNI_SELECTED)) {
-        const ListItemData* pRecord = GetItemRecord(nItem);
-        if (pRecord && ops.BuildPath(szPath, m_pBrowserView->m_szPath, pRecord->szName))
-            fileList.AddPath(szPath);
-    }
+    AddSelectedPaths(&fileList);
 
     ops.DeleteFiles(&fileList, TRUE);
 

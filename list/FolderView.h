@@ -143,6 +143,9 @@ protected:
 private:
     // Frees every row's record, last row first, and clears the rows' item data.
     void FreeItemRecords();
+    // Adds the whole path of every selected row, in row order, from the tree's current
+    // folder and the record's whole name; a row whose path is not found adds nothing.
+    void AddSelectedPaths(CFileList* pList);
     // The main frame's m_bLabelEditing, which keeps the accelerators off during an edit.
     void SetLabelEditing(BOOL bEditing);
     // Puts the radio mark on one view command and sets the list's view type.

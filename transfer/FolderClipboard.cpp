@@ -45,14 +45,8 @@ void CFolderView::CutOrCopy(BOOL bCut)
     if (!folderList.AddPath(m_pBrowserView->m_szPath))
         return;
 
-    CFileOps ops;
     CFileList itemList;
-    WCHAR szPath[MAX_PATH];
-    for (int nItem = list.GetNextItem(-1, LVNI_SELECTED); nItem >= 0; nItem = list.GetNextItem(nItem, LVNI_SELECTED)) {
-        const ListItemData* pRecord = GetItemRecord(nItem);
-        if (pRecord && ops.BuildPath(szPath, m_pBrowserView->m_szPath, pRecord->szName))
-            itemList.AddPath(szPath);
-    }
+    AddSelectedPaths(&itemList);
     PutOnClipboard(&folderList, &itemList, bCut);
 }
 

@@ -29,23 +29,11 @@ void CFolderView::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
         delete pDragImage;
         return;
     }
-    // The whole name of each row, also when the labels hide extensions.
-    CFileOps ops;
-    WCHAR szPath[MAX_PATH];
-    for (int nItem = list.GetNextItem(-1, LVNI_SELECTED); nItem >= 0; nItem = list.GetNextItem(nItem, LVNI_SELECTED)) {
-        const ListItemData* pRecord = GetItemRecord(nItem);
-        if (pRecord && ops.BuildPath(szPath, m_pBrowserView->m_szPath, pRecord->szName))
-            pDragList->AddPath(szPath);
-    }
+    AddSelectedPaths(pDragList);
     delete *m_ppDragList;
     *m_ppDragList = pDragList;
 
-    ImageList_DragShowNolock(TRUE);
-    ImageList_BeginDrag(pDragImage->GetSafeHandle(), 0, 16, 16);
-    ImageList_DragEnter(GetSafeHwnd(), ptImage.x, ptImage.y);
-    pFrame->m_pDragView = this;
-    pFrame->m_pDragImage = pDragImage;
-    pFrame->SetCapture();
+    StartFrameDrag(pFrame, this, pDragImage, ptImage);
 }
 
 void CFolderView::TrackDropTarget(CPoint point)

@@ -4,6 +4,7 @@
 #include "app/MainFrame.h"
 #include "fileops/FileList.h"
 #include "list/FolderView.h"
+#include "transfer/DragFrame.h"
 #include "tree/BrowserView.h"
 
 namespace {
@@ -14,6 +15,16 @@ HWND LockWindow(const CWnd* pView)
 }
 
 }  // namespace
+
+void StartFrameDrag(CMainFrame* pFrame, CWnd* pPane, CImageList* pDragImage, POINT pt)
+{
+    ImageList_DragShowNolock(TRUE);
+    ImageList_BeginDrag(pDragImage->GetSafeHandle(), 0, 16, 16);
+    ImageList_DragEnter(pPane->GetSafeHwnd(), pt.x, pt.y);
+    pFrame->m_pDragView = pPane;
+    pFrame->m_pDragImage = pDragImage;
+    pFrame->SetCapture();
+}
 
 void CMainFrame::OnMouseMove(UINT nFlags, CPoint point)
 {

@@ -45,12 +45,7 @@ void CBrowserView::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
     if (m_pFolderView)
         m_pFolderView->m_nDropItem = -1;
 
-    ImageList_DragShowNolock(TRUE);
-    ImageList_BeginDrag(pDragImage->GetSafeHandle(), 0, 16, 16);
-    ImageList_DragEnter(GetSafeHwnd(), m_ptMouse.x, m_ptMouse.y);
-    pFrame->m_pDragView = this;
-    pFrame->m_pDragImage = pDragImage;
-    pFrame->SetCapture();
+    StartFrameDrag(pFrame, this, pDragImage, m_ptMouse);
 }
 
 void CBrowserView::TrackDropTarget(CPoint point)

@@ -142,6 +142,14 @@ struct Pairs {
     std::vector<Sample> reference;
 };
 
+// Runs a tool to its end, inside a child's own measurement: its time from fork to reaping,
+// or a negative value when it could not start or did not exit 0.
+double RunTool(const std::vector<std::string>& args);
+
+// Writes everything so far to the disk of path's file system, so that no run pays for the
+// one before.
+void SyncFolder(const std::string& path);
+
 // One untimed run of each side, ours first, so that both start on a warm cache.
 bool WarmUp(const Side& ours, const Side& reference);
 

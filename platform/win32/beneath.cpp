@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/win32/device.h"
@@ -43,48 +44,19 @@ void PushNames(const std::string& path, std::vector<std::string>& todo)
         todo.push_back(std::move(*it));
 }
 
-// An absolute link target lexically cleaned: no ".", no "..", no empty names.
-std::string CleanAbsolute(const std::string& target)
-{
-    std::vector<std::string> names;
-    std::vector<std::string> todo;
-    PushNames(target, todo);
-    while (!todo.empty()) {
-        std::string name = std::move(todo.back());
-        todo.pop_back();
-        if (name == ".")
-            continue;
-        if (name == "..") {
-            if (!names.empty())
-                names.pop_back();
-            continue;
-        }
-        names.push_back(std::move(name));
-    }
-    std::string clean;
-    for (const std::string& name : names)
-        clean += '/' + name;
-    return clean.empty() ? std::string("/") : clean;
-}
-
 // Where an absolute target lies below the root, as a relative path; false when outside.
 bool RelativeToRoot(const std::string& target, std::string& rel)
 {
-    const std::string clean = CleanAbsolute(target);
-    const std::string& root = DeviceRootHostPath();
-    if (root == "/") {
-        rel = clean.substr(1);
-        return true;
+    std::vector<std::string_view> names;
+    if (!device::NamesBelowRoot(target, names))
+        return false;
+    rel.clear();
+    for (std::string_view name : names) {
+        if (!rel.empty())
+            rel += '/';
+        rel += name;
     }
-    if (clean == root) {
-        rel.clear();
-        return true;
-    }
-    if (clean.size() > root.size() && clean.compare(0, root.size(), root) == 0 && clean[root.size()] == '/') {
-        rel = clean.substr(root.size() + 1);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 bool ReadLink(int dirFd, const char* name, std::string& target)

@@ -34,49 +34,15 @@ bool device::HostPathOf(LPCWSTR path, std::string& hostPath)
     return true;
 }
 
-namespace {
-
-// The names of an absolute host path, with "." and empty names dropped and each ".."
-// taking back the name before it ("/.." stays "/").
-std::vector<std::string_view> CleanNames(std::string_view path)
-{
-    std::vector<std::string_view> names;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string_view::npos)
-            end = path.size();
-        std::string_view name = path.substr(start, end - start);
-        if (name == "..") {
-            if (!names.empty())
-                names.pop_back();
-        } else if (!name.empty() && name != ".") {
-            names.push_back(name);
-        }
-        start = end + 1;
-    }
-    return names;
-}
-
-}  // namespace
-
 bool device::DevicePathOf(const std::string& hostPath, std::u16string& devicePath)
 {
-    const std::string& root = DeviceRootHostPath();
-    if (root.empty() || hostPath.empty() || hostPath[0] != '/')
-        return Fail(ERROR_PATH_NOT_FOUND);
     if (hostPath.find('\0') != std::string::npos)
         return Fail(ERROR_INVALID_NAME);
-    const std::vector<std::string_view> rootNames = CleanNames(root);
-    const std::vector<std::string_view> names = CleanNames(hostPath);
-    if (names.size() < rootNames.size())
+    std::vector<std::string_view> names;
+    if (!NamesBelowRoot(hostPath, names))
         return Fail(ERROR_PATH_NOT_FOUND);
-    for (std::size_t i = 0; i < rootNames.size(); ++i) {
-        if (names[i] != rootNames[i])
-            return Fail(ERROR_PATH_NOT_FOUND);
-    }
     std::u16string path;
-    for (std::size_t i = rootNames.size(); i < names.size(); ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
         path += u'\\';
         path += HostNameToDevice(names[i].data(), names[i].size());
         if (path.size() >= static_cast<std::size_t>(MAX_PATH))

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/win32/types.h"
 
@@ -77,6 +79,11 @@ struct HostPath {
 // ERROR_INVALID_NAME, ERROR_FILENAME_EXCED_RANGE) and returns false. With bAllowPattern the
 // last component is taken as it stands (it may be a wildcard pattern) and not mapped.
 bool ResolvePath(LPCWSTR path, HostPath& out, bool bAllowPattern = false);
+
+// The names below the root of an absolute host path, cleaned lexically: "." and empty names
+// dropped, each ".." taking back the name before it ("/.." stays "/"). False for a path
+// that does not lie at or below the root. The views point into hostPath.
+bool NamesBelowRoot(std::string_view hostPath, std::vector<std::string_view>& names);
 
 // Opens rel, a host path relative to the root ("." is the root), with open(2)'s flags,
 // every link on the way followed only where it leads to somewhere inside the root; with

@@ -3,6 +3,10 @@
 // be named.
 #include <fcntl.h>
 #include <climits>
+#include <string_view>
+#include <vector>
+
+#include "platform/win32/device.h"
 
 #include "platform/win32/device_internal.h"
 #include "platform/win32/errors.h"
@@ -85,5 +89,48 @@ bool device::LookUpEntry(LPCWSTR path, Entry& out)
         int err = errno;
         return Fail(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
     }
+    return true;
+}
+
+namespace {
+
+// The names of an absolute host path, with "." and empty names dropped and each ".."
+// taking back the name before it ("/.." stays "/").
+std::vector<std::string_view> CleanNames(std::string_view path)
+{
+    std::vector<std::string_view> names;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view name = path.substr(start, end - start);
+        if (name == "..") {
+            if (!names.empty())
+                names.pop_back();
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+bool device::NamesBelowRoot(std::string_view hostPath, std::vector<std::string_view>& names)
+{
+    const std::string& root = DeviceRootHostPath();
+    if (root.empty() || hostPath.empty() || hostPath[0] != '/')
+        return false;
+    const std::vector<std::string_view> rootNames = CleanNames(root);
+    names = CleanNames(hostPath);
+    if (names.size() < rootNames.size())
+        return false;
+    for (std::size_t i = 0; i < rootNames.size(); ++i) {
+        if (names[i] != rootNames[i])
+            return false;
+    }
+    names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(rootNames.size()));
     return true;
 }

@@ -10,6 +10,7 @@
 #include "platform/win32/progress.h"
 #include "platform/win32/shortcut.h"
 #include "tests/fileops/ops_fixture.h"
+#include "tests/support/action_sink.h"
 
 namespace {
 
@@ -180,29 +181,6 @@ TEST_F(TransferTest, AFolderThatVanishedAfterListingIsReportedOnceAndNotMade)
     EXPECT_EQ(Picture("Dest"), (Picture_t{{"Dest/b.txt", "F:B"}}));
 }
 
-// Runs an action when the operation names a given entry, just before it handles it.
-class ActionSink : public ProgressSink {
-public:
-    ActionSink(std::u16string path, std::function<void()> action) : m_path(std::move(path)), m_action(std::move(action))
-    {
-        m_pPrevious = SetProgressSink(this);
-    }
-    ~ActionSink() override { SetProgressSink(m_pPrevious); }
-    void Begin(LPCWSTR) override {}
-    void Totals(DWORD, ULONGLONG) override {}
-    BOOL Entry(LPCWSTR pszPath, ULONGLONG) override
-    {
-        if (m_path == pszPath)
-            m_action();
-        return TRUE;
-    }
-    void End() override {}
-
-private:
-    std::u16string m_path;
-    std::function<void()> m_action;
-    ProgressSink* m_pPrevious;
-};
 
 // A listed folder swapped for a link to a folder outside the device just before its turn
 // is copied as the link it now is: no empty folder, nothing of what it leads to, no box.

@@ -1,7 +1,7 @@
 // Attaches the file list to arbitrary bytes, as it does to a block that another program
 // left on the clipboard, reads every entry, then adds one, which copies the foreign
-// entries into a block of the list's own. Each input sits in a block of exactly its own
-// size, so that a read past it is caught.
+// entries into a block of the list's own. libFuzzer hands each input over in a heap block
+// of exactly its own size, so that a read past it is caught.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,11 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 1 << 20)
         return 0;
-    auto* pBlock = new BYTE[size];
-    if (size)
-        std::memcpy(pBlock, data, size);
     {
-        CFileList list(pBlock, static_cast<int>(size));
+        CFileList list(data, static_cast<int>(size));
         if (list.m_nCount < 0 || list.GetEntry(list.m_nCount) != nullptr || list.GetEntry(-1) != nullptr)
             std::abort();
         WCHAR szPath[MAX_PATH];
@@ -60,6 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         }
     }
-    delete[] pBlock;
     return 0;
 }

@@ -1,10 +1,9 @@
 // Feeds arbitrary bytes to the reader of shortcut files, as another program may have
-// written them. Each input sits in a block of exactly its own size, so that a read past
-// it is caught.
+// written them. libFuzzer hands each input over in a heap block of exactly its own size,
+// so that a read past it is caught.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/win32/errors.h"
@@ -14,11 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size > 1 << 16)
         return 0;
-    auto* pBytes = new char[size];
-    if (size)
-        std::memcpy(pBytes, data, size);
     std::u16string target;
-    const DWORD dwError = device::ParseShortcutText(pBytes, size, target);
+    const DWORD dwError = device::ParseShortcutText(reinterpret_cast<const char*>(data), size, target);
     if (dwError == ERROR_SUCCESS) {
         // A target is one line of text with something in it, which a caller can copy
         // whole as a terminated string.
@@ -28,6 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (dwError != ERROR_BAD_FORMAT || !target.empty()) {
         std::abort();
     }
-    delete[] pBytes;
     return 0;
 }

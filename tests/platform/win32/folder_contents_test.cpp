@@ -18,6 +18,7 @@
 #include "platform/win32/files.h"
 #include "platform/win32/folder_contents.h"
 #include "platform/win32/progress.h"
+#include "tests/support/action_sink.h"
 #include "tests/support/temp_device.h"
 
 namespace {
@@ -130,34 +131,6 @@ TEST_F(FolderContents, AFolderThatBecameALinkIsNotWalked)
     EXPECT_EQ(dev.CountEntries("Dest"), 0);
 }
 
-// A sink that runs an action when the walk names a given entry, just before it is handled.
-class ActionSink : public ProgressSink {
-public:
-    ActionSink(std::u16string path, std::function<void()> action) : m_path(std::move(path)), m_action(std::move(action))
-    {
-        m_pPrevious = SetProgressSink(this);
-        ProgressBegin(u"test");
-    }
-    ~ActionSink() override
-    {
-        ProgressEnd();
-        SetProgressSink(m_pPrevious);
-    }
-    void Begin(LPCWSTR) override {}
-    void Totals(DWORD, ULONGLONG) override {}
-    BOOL Entry(LPCWSTR pszPath, ULONGLONG) override
-    {
-        if (m_path == pszPath)
-            m_action();
-        return TRUE;
-    }
-    void End() override {}
-
-private:
-    std::u16string m_path;
-    std::function<void()> m_action;
-    ProgressSink* m_pPrevious;
-};
 
 // A folder that vanishes in the middle of the walk is reported once and not made; the
 // rest of its parent is copied.
@@ -166,7 +139,7 @@ TEST_F(FolderContents, AFolderThatVanishesMidWalkIsReportedOnce)
     dev.Folder("Src").Folder("Src/Gone").File("Src/Gone/g.txt", "g").File("Src/keep.txt", "k")
         .Folder("Src/Sub").File("Src/Sub/s.txt", "s").Folder("Dest");
     {
-        ActionSink sink(u"\\Src\\Gone", [&] { RemoveHostTree(dev.Host("Src/Gone")); });
+        ActionSink sink(u"\\Src\\Gone", [&] { RemoveHostTree(dev.Host("Src/Gone")); }, true);
         EXPECT_TRUE(Copy(u"\\Src", u"\\Dest"));
     }
     EXPECT_EQ(failures, (std::vector<Failure>{{FolderCopyFailure::Copy, u"Gone", u"\\Dest\\Gone"}}));
@@ -211,7 +184,7 @@ TEST_F(FolderContents, ASubfolderSwappedForALinkMidWalkIsTakenAsALink)
                 ActionSink sink(u"\\Src\\Sub", [&] {
                     ASSERT_EQ(std::rename(dev.Host("Src/Sub").c_str(), dev.Host("Aside").c_str()), 0);
                     ASSERT_EQ(::symlink(c.target.c_str(), dev.Host("Src/Sub").c_str()), 0);
-                });
+                }, true);
                 EXPECT_TRUE(bCopy ? Copy(u"\\Src", u"\\Dest") : DeleteFolderContents(u"\\Src"));
             }
             EXPECT_EQ(c.pHolder->CountEntries(c.led), 2);
