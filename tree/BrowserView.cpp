@@ -3,6 +3,7 @@
 #include <new>
 
 #include "app/MainFrame.h"
+#include "tree/TreeLoad.h"
 #include "platform/win32/text.h"
 #include "res/resource.h"
 
@@ -28,11 +29,18 @@ CImageList* GetFolderImages()
 }  // namespace
 
 CBrowserView::CBrowserView()
-    : m_pFolderView(nullptr), m_szPath{}, m_ppDragList(nullptr), m_ptMouse(), m_hDropItem(nullptr), m_hDragItem(nullptr)
+    : m_pFolderView(nullptr), m_szPath{}, m_ppDragList(nullptr), m_ptMouse(), m_hDropItem(nullptr), m_hDragItem(nullptr),
+      m_pLoad(nullptr)
 {
 }
 
-CBrowserView::~CBrowserView() = default;
+CBrowserView::~CBrowserView()
+{
+    // Workers still reading for this tree file nothing more and post nothing.
+    if (m_pLoad)
+        m_pLoad->pReads->Cancel();
+    delete m_pLoad;
+}
 
 BOOL CBrowserView::RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
@@ -72,8 +80,10 @@ BOOL CBrowserView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD d
         return FALSE;
 
     tree.SetImageList(GetFolderImages(), TVSIL_NORMAL);
-    RefreshFolder(hRoot);
+    // The root's own level now, everything below it beside the UI once the window shows.
+    RefreshItem(hRoot, READ_LEVEL);
     tree.Expand(hRoot, TVE_EXPAND);
     CopyText(m_szPath, u"\\");
+    IssueReads();
     return TRUE;
 }

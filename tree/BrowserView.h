@@ -2,15 +2,20 @@
 // "My Handheld PC", which stands for "\". The tree's structure is the path: no item stores
 // one. Its members are spread over one source per concern: BrowserView.cpp (life),
 // FolderPaths.cpp (items to paths), FolderRefresh.cpp (keeping the tree in line with the
-// file system), TreeCommands.cpp (message map and commands), TreeEdit.cpp (rename in
+// file system), TreeLoad.cpp (loading the hierarchy beside the UI), TreeCommands.cpp (message map and commands), TreeEdit.cpp (rename in
 // place), TreeProperties.cpp (Properties), and in transfer/ TreeClipboard.cpp (Cut and Copy) and TreeDrag.cpp (drag and
 // drop).
 #pragma once
+
+#include <vector>
 
 #include "platform/afx/afx.h"
 
 class CFolderView;
 class CFileList;
+struct CFolderEntry;
+struct CFolderRead;
+struct CTreeLoad;
 
 class CBrowserView : public CTreeView {
     DECLARE_DYNCREATE(CBrowserView)
@@ -39,6 +44,14 @@ public:
     HTREEITEM MarkChildren(HTREEITEM hParent, LPCWSTR pszName, int nMode);
     // Brings the subtree below hItem (none: the root item) in line with the file system.
     void RefreshFolder(HTREEITEM hItem);
+    // The item of a folder's path ("\" the root item); null when the tree holds none.
+    HTREEITEM FindFolderItem(LPCWSTR pszPath);
+
+    // The background load (TreeLoad.cpp). The first level of the root is read at creation;
+    // every folder below is read on the platform's workers after the window shows. An item
+    // not read yet shows an expand button and is read at once when selected or expanded.
+    BOOL IsLoading() const;
+    BOOL IsItemUnread(HTREEITEM hItem);
 
     // Drag and drop (TreeDrag.cpp), driven by the main frame while a drag runs. The
     // position is in the tree's client coordinates; the drop uses the key flags of the
@@ -53,6 +66,7 @@ public:
     CPoint m_ptMouse;            // the last pointer position over the tree
     HTREEITEM m_hDropItem;       // the drop target during a drag
     HTREEITEM m_hDragItem;       // the item being dragged
+    CTreeLoad* m_pLoad;          // the background load's state
 
 protected:
     void OnGoUp();
@@ -66,6 +80,7 @@ protected:
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
+    LRESULT OnFoldersRead(WPARAM wParam, LPARAM lParam);
     // Cut and Copy of the selected folder (TreeClipboard.cpp).
     void OnEditCopy();
     void OnEditCut();
@@ -75,9 +90,24 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point);
 
 private:
-    // The mark-and-sweep of one item; with bDescend FALSE it stops after the item's own
-    // children, which then show an expand button instead.
-    void RefreshItem(HTREEITEM hItem, BOOL bDescend);
+    // How far a reading goes below the item read.
+    enum ReadDepth {
+        READ_DEEP,    // the whole subtree, now
+        READ_LINKED,  // the item's children only, each with an expand button (below a link)
+        READ_LEVEL,   // the item's children now; new ones are read by the background load
+    };
+    // The mark-and-sweep of one item to the given depth.
+    void RefreshItem(HTREEITEM hItem, ReadDepth nDepth);
+    // The mark-and-sweep of hItem's children against a reading of its folder.
+    void MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry>& entries, ReadDepth nDepth);
+    // Puts an item on the background load's list, showing an expand button until read.
+    void LoadLater(HTREEITEM hItem);
+    // Hands waiting items to the workers, a few at a time.
+    void IssueReads();
+    void ApplyRead(const CFolderRead& read);
+    // Reads an item that the background load has not reached, at once; FALSE when there
+    // was nothing to read.
+    BOOL ReadUnreadItem(HTREEITEM hItem);
     // Whether the item's folder is a link or lies inside one, where the tree loads only on
     // the user's request.
     BOOL IsLinkedFolder(HTREEITEM hItem);

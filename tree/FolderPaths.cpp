@@ -54,3 +54,32 @@ BOOL CBrowserView::SelectChildFolder(LPCWSTR pszName)
     }
     return FALSE;
 }
+
+HTREEITEM CBrowserView::FindFolderItem(LPCWSTR pszPath)
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM hItem = tree.GetRootItem();
+    if (!pszPath || pszPath[0] != u'\\')
+        return nullptr;
+    WCHAR szName[MAX_PATH];
+    WCHAR szLabel[MAX_PATH];
+    // One component after the other, each among the children of the one before.
+    for (LPCWSTR p = pszPath + 1; hItem && *p;) {
+        int cch = 0;
+        while (p[cch] && p[cch] != u'\\')
+            ++cch;
+        if (cch == 0 || cch >= MAX_PATH)
+            return nullptr;
+        for (int i = 0; i < cch; ++i)
+            szName[i] = p[i];
+        szName[cch] = 0;
+        HTREEITEM hChild = tree.GetChildItem(hItem);
+        while (hChild && !(tree.GetItemText(hChild, szLabel, MAX_PATH) && lstrcmpW(szLabel, szName) == 0))
+            hChild = tree.GetNextSiblingItem(hChild);
+        hItem = hChild;
+        p += cch;
+        if (*p == u'\\')
+            ++p;
+    }
+    return hItem;
+}

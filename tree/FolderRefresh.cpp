@@ -1,7 +1,8 @@
 // Keeping the tree in line with the file system: a mark-and-sweep over each item's
 // children, depth first. Items that still exist are kept, so that expansion, selection and
 // drop highlight survive; new folders are inserted in sorted place; the rest are swept.
-#include "fileops/FileFinder.h"
+#include "tree/FolderReads.h"
+#include "tree/TreeLoad.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
 
@@ -19,18 +20,20 @@ HTREEITEM CBrowserView::MarkChildren(HTREEITEM hParent, LPCWSTR pszName, int nMo
     while (hChild) {
         // Taken first: a swept child is gone afterwards.
         HTREEITEM hNext = tree.GetNextSiblingItem(hChild);
+        // The mark is the data's low bit; the others belong to the background load.
+        const DWORD_PTR dwData = tree.GetItemData(hChild);
         switch (nMode) {
         case MARK_CLEAR:
-            tree.SetItemData(hChild, 0);
+            tree.SetItemData(hChild, dwData & ~ITEM_MARKED);
             break;
         case MARK_FIND:
             if (pszName && tree.GetItemText(hChild, szLabel, MAX_PATH) && lstrcmpW(szLabel, pszName) == 0) {
-                tree.SetItemData(hChild, 1);
+                tree.SetItemData(hChild, dwData | ITEM_MARKED);
                 return hChild;
             }
             break;
         case MARK_SWEEP:
-            if (tree.GetItemData(hChild) == 0)
+            if (!(dwData & ITEM_MARKED))
                 tree.DeleteItem(hChild);
             break;
         default:
@@ -47,69 +50,81 @@ void CBrowserView::RefreshFolder(HTREEITEM hItem)
         hItem = GetTreeCtrl().GetRootItem();
     if (!hItem)
         return;
+    // Whatever the background load read before this refresh may be out of date now.
+    if (m_pLoad)
+        ++m_pLoad->nGeneration;
     // Below a link the tree never walks by itself (no loops, nothing outside the root): a
     // refresh asked for such an item loads its own children only.
-    RefreshItem(hItem, !IsLinkedFolder(hItem));
+    RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_DEEP);
 }
 
-void CBrowserView::RefreshItem(HTREEITEM hItem, BOOL bDescend)
+void CBrowserView::RefreshItem(HTREEITEM hItem, ReadDepth nDepth)
 {
     CTreeCtrl& tree = GetTreeCtrl();
-    const BOOL bRoot = tree.GetParentItem(hItem) == nullptr;
-
-    MarkChildren(hItem, nullptr, MARK_CLEAR);
-
+    std::vector<CFolderEntry> entries;
     WCHAR szFolder[MAX_PATH];
     // A folder whose path cannot be named has, like one that cannot be searched, no
     // children after its refresh.
-    if (GetItemPath(hItem, szFolder)) {
-        CFileFinder finder;
-        WIN32_FIND_DATAW* pFindData = nullptr;
-        WCHAR szChild[MAX_PATH];
-        // One search stays open per level of depth while the children are refreshed. It
-        // yields folders only: the files, which the tree never shows, cost nothing.
-        for (BOOL bFound = finder.FindFirst(&pFindData, szFolder, nullptr, TRUE); bFound; bFound = finder.FindNext(&pFindData)) {
-            const DWORD dwAttributes = pFindData->dwFileAttributes;
-            if (!(dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                continue;
-            if (bRoot && lstrcmpW(pFindData->cFileName, u"Recycled") == 0)
-                continue;
-            // No room for the folder's path: it is left out, never walked with a cut path.
-            if (!finder.BuildPath(szChild, szFolder, pFindData->cFileName))
-                continue;
+    if (GetItemPath(hItem, szFolder))
+        ReadFolderEntries(szFolder, tree.GetParentItem(hItem) == nullptr, entries);
+    MergeChildren(hItem, entries, nDepth);
+}
 
-            // A link is shown as a folder but not walked; its children, and those of
-            // anything below it, load when the user selects or expands the item, so it
-            // shows an expand button until then.
-            const BOOL bWalk = bDescend && !(dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-
-            HTREEITEM hChild = MarkChildren(hItem, pFindData->cFileName, MARK_FIND);
-            if (!hChild) {
-                TVINSERTSTRUCTW tvis{};
-                tvis.hParent = hItem;
-                tvis.hInsertAfter = TVI_SORT;
-                tvis.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-                tvis.item.pszText = pFindData->cFileName;
-                tvis.item.iImage = 1;
-                tvis.item.iSelectedImage = 2;
-                if (!bWalk) {
-                    tvis.item.mask |= TVIF_CHILDREN;
-                    tvis.item.cChildren = 1;
-                }
-                hChild = tree.InsertItem(&tvis);
-                // A failed insertion skips the entry; the missing handle must never be
-                // taken for none, which would mean the root item.
-                if (!hChild)
-                    continue;
-                tree.SetItemData(hChild, 1);
-            }
-            if (bWalk)
-                RefreshItem(hChild, TRUE);
-        }
-        delete pFindData;
+void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry>& entries, ReadDepth nDepth)
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    // Read now, whatever the background load had planned for it.
+    if (const DWORD_PTR dwData = tree.GetItemData(hItem); dwData & ITEM_UNREAD) {
+        tree.SetItemData(hItem, dwData & ~ITEM_UNREAD);
+        TVITEMW item{};
+        item.mask = TVIF_CHILDREN;
+        item.hItem = hItem;
+        item.cChildren = 0;
+        tree.SetItem(&item);
     }
 
+    MarkChildren(hItem, nullptr, MARK_CLEAR);
+    std::vector<HTREEITEM> walk;
+    for (const CFolderEntry& entry : entries) {
+        // A link is shown as a folder but not walked; its children, and those of anything
+        // below it, load when the user selects or expands the item, so it shows an expand
+        // button until then.
+        const BOOL bWalk = nDepth != READ_LINKED && !(entry.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+
+        HTREEITEM hChild = MarkChildren(hItem, entry.strName.c_str(), MARK_FIND);
+        if (!hChild) {
+            WCHAR szName[MAX_PATH];
+            if (!CopyText(szName, entry.strName.c_str()))
+                continue;
+            TVINSERTSTRUCTW tvis{};
+            tvis.hParent = hItem;
+            tvis.hInsertAfter = TVI_SORT;
+            tvis.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+            tvis.item.pszText = szName;
+            tvis.item.iImage = 1;
+            tvis.item.iSelectedImage = 2;
+            if (!bWalk) {
+                tvis.item.mask |= TVIF_CHILDREN;
+                tvis.item.cChildren = 1;
+            }
+            hChild = tree.InsertItem(&tvis);
+            // A failed insertion skips the entry; the missing handle must never be taken
+            // for none, which would mean the root item.
+            if (!hChild)
+                continue;
+            tree.SetItemData(hChild, ITEM_MARKED);
+            if (bWalk && nDepth == READ_LEVEL)
+                LoadLater(hChild);
+        }
+        if (bWalk && nDepth == READ_DEEP)
+            walk.push_back(hChild);
+    }
     MarkChildren(hItem, nullptr, MARK_SWEEP);
+
+    // Depth first, after this level's own reading is done, so that no search stays open
+    // while the levels below are read.
+    for (HTREEITEM hChild : walk)
+        RefreshItem(hChild, READ_DEEP);
 }
 
 BOOL CBrowserView::IsLinkedFolder(HTREEITEM hItem)

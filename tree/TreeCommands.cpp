@@ -5,6 +5,7 @@
 #include "list/FolderView.h"
 #include "res/resource.h"
 #include "tree/BrowserView.h"
+#include "tree/FolderReads.h"
 
 BEGIN_MESSAGE_MAP(CBrowserView, CTreeView)
     ON_COMMAND(ID_GO_UP, OnGoUp)
@@ -20,6 +21,7 @@ BEGIN_MESSAGE_MAP(CBrowserView, CTreeView)
     ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
     ON_COMMAND(ID_EDIT_CUT, OnEditCut)
     ON_NOTIFY_REFLECT(TVN_ITEMEXPANDEDW, OnItemExpanded)
+    ON_MESSAGE(WM_TREE_FOLDERSREAD, OnFoldersRead)
 END_MESSAGE_MAP()
 
 void CBrowserView::OnGoUp()
@@ -37,7 +39,8 @@ void CBrowserView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     HTREEITEM hItem = pNMTreeView->itemNew.hItem;
     GetItemPath(hItem, m_szPath);
     // Selecting a linked folder is how a person walks into it: its own children load now.
-    if (hItem && IsLinkedFolder(hItem))
+    // So do those of a folder that the background load has not reached.
+    if (hItem && !ReadUnreadItem(hItem) && IsLinkedFolder(hItem))
         RefreshFolder(hItem);
     if (m_pFolderView)
         m_pFolderView->FillList(m_szPath);
@@ -77,8 +80,9 @@ void CBrowserView::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult)
 {
     const NMTREEVIEWW* pNMTreeView = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR);
     HTREEITEM hItem = pNMTreeView->itemNew.hItem;
-    // Expanding is the other way into a linked folder.
-    if (hItem && (GetTreeCtrl().GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED) && IsLinkedFolder(hItem))
+    // Expanding is the other way into a linked folder, or into one not loaded yet.
+    if (hItem && (GetTreeCtrl().GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED) && !ReadUnreadItem(hItem) &&
+        IsLinkedFolder(hItem))
         RefreshFolder(hItem);
     *pResult = 0;
 }

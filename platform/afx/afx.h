@@ -10,6 +10,7 @@
 #include "platform/afx/imagelist.h"
 #include "platform/afx/listctrl.h"
 #include "platform/afx/object.h"
+#include "platform/afx/posted_message.h"
 #include "platform/afx/resources.h"
 #include "platform/afx/splitter.h"
 #include "platform/afx/string.h"

@@ -119,6 +119,15 @@ protected:                                                      \
     {AfxEntryKind::Message, WM_LBUTTONUP, 0, 0, [](CCmdTarget* p, const AfxCall& c) { \
          static_cast<ThisClass*>(p)->OnLButtonUp(static_cast<UINT>(c.wParam), AfxPointFromLParam(c.lParam)); }},
 
+// void OnTimer(UINT_PTR nIDEvent)
+#define ON_WM_TIMER()                                                                \
+    {AfxEntryKind::Message, WM_TIMER, 0, 0, [](CCmdTarget* p, const AfxCall& c) {    \
+         static_cast<ThisClass*>(p)->OnTimer(static_cast<UINT_PTR>(c.wParam)); }},
+// A window message of the program's own: LRESULT memberFxn(WPARAM, LPARAM)
+#define ON_MESSAGE(message, memberFxn)                                               \
+    {AfxEntryKind::Message, static_cast<UINT>(message), 0, 0, [](CCmdTarget* p, const AfxCall& c) { \
+         *c.pResult = static_cast<ThisClass*>(p)->memberFxn(c.wParam, c.lParam); }},
+
 // Mouse positions travel in lParam as two signed 16-bit halves, x low.
 inline LPARAM AfxPointToLParam(int x, int y)
 {

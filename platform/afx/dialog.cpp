@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/afx/icon_data.h"
+#include "platform/afx/posted_message.h"
 #include "platform/afx/presenter.h"
 #include "platform/afx/resources.h"
 #include "platform/afx/window_bridge.h"
@@ -405,6 +406,7 @@ INT_PTR CDialog::DoModal()
                 }
             }
         }
+        AfxModalScope modal;
         nResult = AfxGetPresenter().RunModal(*this);
     }
     m_pControls->items.clear();

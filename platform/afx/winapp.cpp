@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/afx/help_window.h"
+#include "platform/afx/posted_message.h"
 #include "platform/afx/presenter.h"
 #include "platform/afx/wnd.h"
 #include "platform/win32/message_box.h"
@@ -279,6 +280,7 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT nIDHelp)
     (void)nIDHelp;
     const CWinApp* pApp = AfxGetApp();
     LPCWSTR lpszCaption = pApp && pApp->m_pszAppName ? pApp->m_pszAppName : u"";
+    AfxModalScope modal;
     return AfxGetPresenter().ShowMessageBox(lpszText ? lpszText : u"", lpszCaption, nType);
 }
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "platform/afx/framewnd.h"
+#include "platform/afx/posted_message.h"
 #include "platform/afx/presenter.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
@@ -666,5 +667,6 @@ int CWnd::MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType)
         const CWinApp* pApp = AfxGetApp();
         lpszCaption = pApp && pApp->m_pszAppName ? pApp->m_pszAppName : u"";
     }
+    AfxModalScope modal;
     return AfxGetPresenter().ShowMessageBox(lpszText ? lpszText : u"", lpszCaption, nType);
 }

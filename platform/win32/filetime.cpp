@@ -1,6 +1,7 @@
 // FILETIME conversions: calendar arithmetic, and the host's time-zone rules.
 #include "platform/win32/filetime.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -151,4 +152,10 @@ BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, SYSTEMTIME* lpSystemTime)
     st.wMilliseconds = static_cast<WORD>(ticks / kTicksPerMillisecond % 1000);
     *lpSystemTime = st;
     return TRUE;
+}
+
+DWORD GetTickCount()
+{
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }

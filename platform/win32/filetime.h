@@ -7,3 +7,7 @@
 BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTime);
 // Fails for times at or beyond 0x8000000000000000, as the device does.
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, SYSTEMTIME* lpSystemTime);
+
+// Milliseconds since some fixed moment, from a clock that never steps back: for measuring
+// how long work has run, never for dates.
+DWORD GetTickCount();

@@ -7,3 +7,4 @@
 #include "platform/win32/local_heap.h"
 #include "platform/win32/text.h"
 #include "platform/win32/types.h"
+#include "platform/win32/work_queue.h"

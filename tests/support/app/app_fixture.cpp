@@ -1,12 +1,15 @@
 #include "tests/support/app/app_fixture.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QSettings>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -244,7 +247,27 @@ bool AppFixture::Start()
     widget->activateWindow();
     (void)QTest::qWaitForWindowActive(widget, 2000);
     PumpEvents();
+    return !waitForLoadAtStart || WaitForTreeLoad();
+}
+
+bool AppFixture::WaitFor(const std::function<bool()>& done, int nBoundMs)
+{
+    QDeadlineTimer deadline(nBoundMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        // Wakes the wait now and then, so that the bound is kept when nothing comes.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(std::clamp(static_cast<int>(deadline.remainingTime()), 1, 50));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     return true;
+}
+
+bool AppFixture::WaitForTreeLoad()
+{
+    return WaitFor([this] { return !Tree() || !Tree()->IsLoading(); });
 }
 
 void AppFixture::Close()

@@ -147,6 +147,14 @@ protected:
     // false when the tree has no such item.
     bool SelectFolder(const std::u16string& path);
 
+    // Runs events until done() holds, waiting on them (the workers' posted messages, the
+    // watches, the timers) rather than on the clock; false when the bound passed first.
+    static bool WaitFor(const std::function<bool()>& done, int nBoundMs = 10000);
+    // Until the tree's background load has read every folder.
+    bool WaitForTreeLoad();
+    // Start() waits for the tree's load unless a test that watches the load clears this.
+    bool waitForLoadAtStart = true;
+
     TempDevice device;
     TempProfile profile;
     ScriptedPresenter presenter;

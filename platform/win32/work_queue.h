@@ -1,0 +1,20 @@
+// Work beside the UI thread: a small pool of worker threads, one per core up to a few,
+// that runs queued routines in the order queued. Routines must not touch windows; they
+// report back with PostMessage.
+#pragma once
+
+#include "platform/win32/types.h"
+
+using LPVOID = void*;
+using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID lpParameter);
+
+// Queues pfn(pvContext) for a worker thread. FALSE (ERROR_NOT_ENOUGH_MEMORY) when it could
+// not be queued; the routine then never runs and the caller still owns the context.
+BOOL QueueUserWorkItem(LPTHREAD_START_ROUTINE pfn, LPVOID pvContext, DWORD dwFlags);
+
+// The number of worker threads of the pool.
+DWORD GetWorkerThreadCount();
+
+// For tests: while held, queued routines wait and none starts; letting go starts them in
+// order. A hold does not stop a routine that runs already.
+void HoldWorkItems(BOOL bHold);

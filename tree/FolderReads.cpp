@@ -1,0 +1,98 @@
+#include "tree/FolderReads.h"
+
+#include <new>
+
+#include "fileops/FileFinder.h"
+#include "platform/win32/work_queue.h"
+
+void ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, std::vector<CFolderEntry>& entries)
+{
+    entries.clear();
+    CFileFinder finder;
+    WIN32_FIND_DATAW* pFindData = nullptr;
+    WCHAR szChild[MAX_PATH];
+    // Folders only: the files, which the tree never shows, cost nothing.
+    for (BOOL bFound = finder.FindFirst(&pFindData, pszFolder, nullptr, TRUE); bFound; bFound = finder.FindNext(&pFindData)) {
+        const DWORD dwAttributes = pFindData->dwFileAttributes;
+        if (!(dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        if (bRoot && lstrcmpW(pFindData->cFileName, u"Recycled") == 0)
+            continue;
+        // No room for the folder's path: it is left out, never walked with a cut path.
+        if (!finder.BuildPath(szChild, pszFolder, pFindData->cFileName))
+            continue;
+        entries.push_back({pFindData->cFileName, dwAttributes});
+    }
+    delete pFindData;
+}
+
+namespace {
+
+// What a worker holds: the read, and the shared state that outlives the tree if need be.
+struct WorkerRead {
+    std::shared_ptr<CFolderReads> pReads;
+    std::unique_ptr<CFolderRead> pRead;
+};
+
+}  // namespace
+
+CFolderReads::CFolderReads(HWND hwndTree) : m_hwndTree(hwndTree) {}
+
+BOOL CFolderReads::Queue(const std::shared_ptr<CFolderReads>& pReads, std::unique_ptr<CFolderRead>& pRead)
+{
+    auto* pWork = new (std::nothrow) WorkerRead;
+    if (!pWork)
+        return FALSE;
+    pWork->pReads = pReads;
+    pWork->pRead = std::move(pRead);
+    if (QueueUserWorkItem(&CFolderReads::ReadOnWorker, pWork, 0))
+        return TRUE;
+    pRead = std::move(pWork->pRead);
+    delete pWork;
+    return FALSE;
+}
+
+DWORD CFolderReads::ReadOnWorker(LPVOID pv)
+{
+    std::unique_ptr<WorkerRead> pWork(static_cast<WorkerRead*>(pv));
+    CFolderRead& read = *pWork->pRead;
+    BOOL bCancelled;
+    {
+        std::lock_guard<std::mutex> lock(pWork->pReads->m_mutex);
+        bCancelled = pWork->pReads->m_bCancelled;
+    }
+    if (!bCancelled)
+        ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", read.entries);
+    pWork->pReads->File(std::move(pWork->pRead));
+    return 0;
+}
+
+void CFolderReads::File(std::unique_ptr<CFolderRead> pRead)
+{
+    BOOL bFirst;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bCancelled)
+            return;
+        bFirst = m_results.empty();
+        m_results.push_back(std::move(pRead));
+    }
+    // One message for a batch: the tree takes every result filed by the time it looks.
+    if (bFirst)
+        PostMessage(m_hwndTree, WM_TREE_FOLDERSREAD, 0, 0);
+}
+
+std::vector<std::unique_ptr<CFolderRead>> CFolderReads::TakeResults()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::unique_ptr<CFolderRead>> results;
+    results.swap(m_results);
+    return results;
+}
+
+void CFolderReads::Cancel()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bCancelled = TRUE;
+    m_results.clear();
+}

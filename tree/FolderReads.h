@@ -1,0 +1,58 @@
+// The reading of folders for the tree: which subfolders a folder holds, read on the UI
+// thread for a refresh, or on the platform's worker threads while the tree loads in the
+// background. A worker touches no window: it reads, files its result, and posts one
+// message to the tree when the first result of a batch is waiting.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/afx/afx.h"
+
+// The tree's own window messages.
+constexpr UINT WM_TREE_FOLDERSREAD = WM_APP + 1;     // background reads are waiting
+constexpr UINT WM_TREE_FOLDERSCHANGED = WM_APP + 2;  // watched folders changed
+
+struct CFolderEntry {
+    std::u16string strName;
+    DWORD dwAttributes;
+};
+
+// One folder's reading: its subfolders as the tree shows them (no "Recycled" in the root,
+// nothing whose path would not fit).
+struct CFolderRead {
+    HTREEITEM hItem = nullptr;
+    std::u16string strPath;
+    unsigned nGeneration = 0;
+    std::vector<CFolderEntry> entries;
+};
+
+// Reads pszFolder's subfolders into pRead->entries (empty for a folder that cannot be
+// searched). Safe on any thread.
+void ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, std::vector<CFolderEntry>& entries);
+
+// The reads handed to the workers and their results, shared between the tree and the
+// workers still reading for it, so that a tree that goes first leaves them nothing to
+// touch but this.
+class CFolderReads {
+public:
+    explicit CFolderReads(HWND hwndTree);
+
+    // Hands a read to a worker; FALSE (and the read back to the caller) when none takes it.
+    static BOOL Queue(const std::shared_ptr<CFolderReads>& pReads, std::unique_ptr<CFolderRead>& pRead);
+    // The results filed since the last call, oldest first.
+    std::vector<std::unique_ptr<CFolderRead>> TakeResults();
+    // No result is filed, and no message posted, from now on.
+    void Cancel();
+
+private:
+    static DWORD ReadOnWorker(LPVOID pv);
+    void File(std::unique_ptr<CFolderRead> pRead);
+
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<CFolderRead>> m_results;
+    HWND m_hwndTree;
+    BOOL m_bCancelled = FALSE;
+};
