@@ -3,6 +3,32 @@
 // restores a healthy device.
 #pragma once
 
+#include <atomic>
+
+// A setting that the device's own threads read, and may clear, while a test has set it.
+template <typename T>
+class SharedFault {
+public:
+    SharedFault(T value = T{}) : m_value(value) {}
+    SharedFault(const SharedFault& other) : m_value(other.m_value.load()) {}
+    SharedFault& operator=(const SharedFault& other)
+    {
+        m_value.store(other.m_value.load());
+        return *this;
+    }
+    SharedFault& operator=(T value)
+    {
+        m_value.store(value);
+        return *this;
+    }
+    operator T() const { return m_value.load(); }
+    // Reads the setting and leaves it at its healthy value.
+    T Take() { return m_value.exchange(T{}); }
+
+private:
+    std::atomic<T> m_value;
+};
+
 struct DeviceFaults {
     // The next this many LocalAlloc calls fail as if memory were exhausted.
     int nLocalAllocFailures = 0;
@@ -26,6 +52,14 @@ struct DeviceFaults {
     // When nonzero, openat2 fails with this errno (ENOSYS: an old kernel; EPERM: a
     // filter), and paths are resolved beneath the root by the device's own walk.
     int nOpenat2Error = 0;
+    // When nonzero, a folder watch that would make a set hold more than this many fails as
+    // at the kernel's limit of watches.
+    SharedFault<int> nMaxFolderWatches = 0;
+    // The next event that a set of folder watches reads comes after an overflow of the
+    // kernel's queue, as if changes had been lost; the set's thread clears the setting.
+    SharedFault<bool> bFolderWatchOverflow = false;
+    // The host file system gives no change events: no folder can be watched.
+    SharedFault<bool> bNoFolderWatches = false;
 };
 
 DeviceFaults& DeviceFaultSettings();

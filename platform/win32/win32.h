@@ -4,6 +4,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
 #include "platform/win32/filetime.h"
+#include "platform/win32/folder_watch.h"
 #include "platform/win32/local_heap.h"
 #include "platform/win32/text.h"
 #include "platform/win32/types.h"

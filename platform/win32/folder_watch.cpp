@@ -1,0 +1,552 @@
+// Change watches over inotify: one instance per set, read by the set's own thread, which
+// learns which watched folders changed and tells the owner once until the owner reads them.
+// A folder is opened beneath the root first and watched through its descriptor, so that the
+// kernel never resolves the path again: what is watched is what the device would open.
+#include "platform/win32/folder_watch.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/win32/device_internal.h"
+#include "platform/win32/errors.h"
+#include "platform/win32/faults.h"
+
+namespace {
+
+using namespace device;
+
+constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t kDetailEvents = IN_ATTRIB | IN_CLOSE_WRITE | IN_MODIFY;
+// No IN_DONT_FOLLOW: the path given to the kernel is the descriptor's own magic link, which
+// must be followed to reach the folder it was opened on.
+constexpr std::uint32_t kWatchMask =
+    kNameEvents | kDetailEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+
+// A device path of MAX_PATH - 1 code units makes at most three host bytes of each.
+constexpr std::size_t kMaxKey = 3 * MAX_PATH;
+
+// What a watched path stood for when it was watched.
+struct Watch {
+    int wd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+// Watched paths are kept as host names below the root, '/'-separated, "" for the root: half
+// the bytes of the device's UTF-16 for most names, and what the resolution gives already.
+using PathMap = std::map<std::string, Watch, std::less<>>;
+using Path = PathMap::value_type;
+
+// The device path from "\" of a watched path.
+std::u16string DevicePathOfKey(const std::string& key)
+{
+    if (key.empty())
+        return u"\\";
+    std::u16string path;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t end = key.find('/', pos);
+        if (end == std::string::npos)
+            end = key.size();
+        path += u'\\';
+        path += HostNameToDevice(key.data() + pos, end - pos);
+        if (end == key.size())
+            return path;
+        pos = end + 1;
+    }
+}
+
+// The key of a device path; false with the last error set for a path that names nothing.
+bool KeyOf(LPCWSTR pszFolder, HostPath& path, std::string& key)
+{
+    if (!ResolvePath(pszFolder, path))
+        return false;
+    if (path.bRoot)
+        key.clear();
+    else if (path.parent == ".")
+        key = path.name;
+    else
+        key = path.parent + '/' + path.name;
+    return true;
+}
+
+// The key as a path for OpenBeneath.
+const std::string& RelativeOf(const std::string& key)
+{
+    static const std::string root(".");
+    return key.empty() ? root : key;
+}
+
+class WatchSet {
+public:
+    WatchSet(PFN_FOLDER_CHANGES_WAITING pfnWaiting, void* pvContext, Fd inotify, Fd stop)
+        : m_pfnWaiting(pfnWaiting), m_pvContext(pvContext), m_inotify(std::move(inotify)),
+          m_stop(std::move(stop))
+    {
+    }
+
+    void Start() { m_thread = std::thread([this] { Run(); }); }
+    BOOL Close();
+
+    BOOL Add(std::string key, const HostPath& path);
+    BOOL Remove(const std::string& key);
+    BOOL Read(PFN_FOLDER_CHANGED pfnChanged, void* pvContext);
+
+private:
+    void Run();
+    bool TakeEvents(const char* buffer, std::size_t cb);
+    void TakeEvent(const struct inotify_event& event);
+    void MarkChanged(int wd, DWORD dwFlags);
+
+    void End(int wd);
+    void EndIfUnrecorded(int wd);
+    PathMap::iterator Forget(PathMap::iterator it, bool bKernelWatchGone);
+    void ForgetFolder(int wd);
+    void ForgetBelow(const std::string& key, const std::string* pKeep);
+    void ForgetStalePaths(int wd, const Watch& watch, const std::string* pKeep);
+
+    const PFN_FOLDER_CHANGES_WAITING m_pfnWaiting;
+    void* const m_pvContext;
+    Fd m_inotify;
+    Fd m_stop;  // an eventfd: written once, to end the thread
+    std::thread m_thread;
+
+    std::mutex m_mutex;  // guards everything below
+    PathMap m_paths;
+    // The paths of each kernel watch: one, or more where a link inside the root leads to a
+    // folder that is watched by its own path as well.
+    std::unordered_multimap<int, Path*> m_wds;
+    std::map<std::string, DWORD> m_changed;
+    bool m_bLost = false;       // changes were lost since the last read
+    bool m_bSignalled = false;  // the owner has been told and has not read yet
+    std::atomic<std::uint64_t> m_nEnded{0};  // kernel watches ended by the set, changed under the lock
+};
+
+// Whether key still leads to the folder that it named when it was watched.
+bool StillNames(const std::string& key, const Watch& watch)
+{
+    Fd folder(OpenBeneath(RelativeOf(key), O_PATH));
+    struct stat st;
+    return folder.Valid() && ::fstat(folder.Get(), &st) == 0 && st.st_dev == watch.dev &&
+           st.st_ino == watch.ino;
+}
+
+BOOL WatchSet::Close()
+{
+    // The thread cannot wait for itself to end.
+    if (std::this_thread::get_id() == m_thread.get_id())
+        return Fail(ERROR_BUSY);
+    const std::uint64_t one = 1;
+    while (::write(m_stop.Get(), &one, sizeof one) < 0 && errno == EINTR) {
+    }
+    m_thread.join();
+    return TRUE;
+}
+
+BOOL WatchSet::Add(std::string key, const HostPath& path)
+{
+    Fd folder(OpenBeneath(RelativeOf(key), O_PATH));
+    if (!folder.Valid()) {
+        const int err = errno;
+        if (err == ENOTDIR)
+            return Fail(ERROR_PATH_NOT_FOUND);
+        if (err != ENOENT)
+            return FailErrno(err);
+        // Which is missing, the folder or the path to it: asked only on failure.
+        if (!OpenParent(path).Valid())
+            return FALSE;
+        return Fail(ERROR_FILE_NOT_FOUND);
+    }
+    if (DeviceFaultSettings().bNoFolderWatches)
+        return Fail(ERROR_NOT_SUPPORTED);
+    char procPath[32];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", folder.Get());
+
+    // The kernel's lookup of the descriptor is the dearest part of a watch, and runs outside
+    // the lock so that several threads can add at once. Should a watch end meanwhile, it may
+    // be the one just found (the same folder had it): asked again, now that none can end.
+    const std::uint64_t nEnded = m_nEnded.load();
+    int wd = ::inotify_add_watch(m_inotify.Get(), procPath, kWatchMask);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (wd >= 0 && m_nEnded.load() != nEnded)
+        wd = ::inotify_add_watch(m_inotify.Get(), procPath, kWatchMask);
+    if (wd < 0) {
+        const int err = errno;
+        return Fail(err == ENOSPC ? ERROR_NO_SYSTEM_RESOURCES : err == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(err));
+    }
+    // A folder removed before it was recorded may have had its watch's end read already.
+    struct stat st;
+    if (::fstat(folder.Get(), &st) != 0 || st.st_nlink == 0) {
+        EndIfUnrecorded(wd);
+        return Fail(ERROR_FILE_NOT_FOUND);
+    }
+
+    auto it = m_paths.find(key);
+    const bool bNewPath = it == m_paths.end();
+    if (bNewPath) {
+        const int nMax = DeviceFaultSettings().nMaxFolderWatches;
+        if (nMax > 0 && m_paths.size() >= static_cast<std::size_t>(nMax)) {
+            EndIfUnrecorded(wd);
+            return Fail(ERROR_NO_SYSTEM_RESOURCES);
+        }
+    } else if (it->second.wd == wd) {
+        return TRUE;  // watched again
+    }
+    try {
+        if (bNewPath)
+            it = m_paths.try_emplace(std::move(key)).first;
+        m_wds.emplace(wd, &*it);
+    } catch (const std::bad_alloc&) {
+        if (bNewPath && it != m_paths.end())
+            m_paths.erase(it);
+        EndIfUnrecorded(wd);
+        throw;
+    }
+    Watch& watch = it->second;
+    if (!bNewPath) {
+        // The path led to another folder before, which has gone or moved away.
+        auto range = m_wds.equal_range(watch.wd);
+        bool bOthers = false;
+        for (auto w = range.first; w != range.second;) {
+            if (w->second == &*it) {
+                w = m_wds.erase(w);
+            } else {
+                bOthers = true;
+                ++w;
+            }
+        }
+        if (!bOthers)
+            End(watch.wd);
+    }
+    watch = Watch{wd, st.st_dev, st.st_ino};
+    // The same folder under another path: a link to it, or its name before a rename.
+    try {
+        ForgetStalePaths(wd, watch, &it->first);
+    } catch (const std::bad_alloc&) {
+        // The watch stands; a stale path left behind only reports changes under its old name.
+    }
+    return TRUE;
+}
+
+BOOL WatchSet::Remove(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_paths.find(key);
+    if (it == m_paths.end())
+        return Fail(ERROR_FILE_NOT_FOUND);
+    Forget(it, false);
+    return TRUE;
+}
+
+BOOL WatchSet::Read(PFN_FOLDER_CHANGED pfnChanged, void* pvContext)
+{
+    std::map<std::string, DWORD> changed;
+    bool bLost;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        changed.swap(m_changed);
+        bLost = m_bLost;
+        m_bLost = false;
+        m_bSignalled = false;
+    }
+    // Outside the lock: the owner may watch the folders it learns of.
+    try {
+        for (const auto& [key, dwFlags] : changed) {
+            const std::u16string path = DevicePathOfKey(key);
+            pfnChanged(path.c_str(), dwFlags, pvContext);
+        }
+    } catch (const std::bad_alloc&) {
+        // What was not handed over is lost; the next read says so, and the next event tells.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bLost = true;
+        throw;
+    }
+    return bLost ? Fail(ERROR_NOTIFY_ENUM_DIR) : TRUE;
+}
+
+void WatchSet::Run()
+{
+    alignas(struct inotify_event) char buffer[64 * 1024];
+    struct pollfd fds[2] = {{m_stop.Get(), POLLIN, 0}, {m_inotify.Get(), POLLIN, 0}};
+    for (;;) {
+        if (::poll(fds, 2, -1) < 0)
+            continue;  // EINTR; nothing else comes of two valid descriptors
+        if (fds[0].revents != 0)
+            return;
+        if ((fds[1].revents & POLLIN) == 0)
+            continue;
+        const ssize_t cb = ::read(m_inotify.Get(), buffer, sizeof buffer);
+        if (cb < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        bool bSignal;
+        if (cb > 0) {
+            bSignal = TakeEvents(buffer, static_cast<std::size_t>(cb));
+        } else {
+            // The kernel would not give the events: they are lost.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bLost = true;
+            bSignal = !m_bSignalled;
+            m_bSignalled = true;
+        }
+        if (bSignal && m_pfnWaiting)
+            m_pfnWaiting(m_pvContext);
+    }
+}
+
+// Takes a buffer of events; true when the owner is to be told.
+bool WatchSet::TakeEvents(const char* buffer, std::size_t cb)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    try {
+        if (DeviceFaultSettings().bFolderWatchOverflow.Take())
+            m_bLost = true;
+        for (std::size_t at = 0; at + sizeof(struct inotify_event) <= cb;) {
+            struct inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            TakeEvent(event);  // the name that follows tells nothing the watch does not
+            at += sizeof event + event.len;
+        }
+    } catch (const std::bad_alloc&) {
+        m_bLost = true;  // the owner reads everything again
+    }
+    if (m_bSignalled || (m_changed.empty() && !m_bLost))
+        return false;
+    m_bSignalled = true;
+    return true;
+}
+
+void WatchSet::TakeEvent(const struct inotify_event& event)
+{
+    const std::uint32_t mask = event.mask;
+    if (mask & IN_Q_OVERFLOW) {
+        m_bLost = true;
+        return;
+    }
+    if (mask & IN_IGNORED) {
+        ForgetFolder(event.wd);
+        return;
+    }
+    // Events of the folder itself (no name) are its parent's news, but for an unmount,
+    // which shows other entries at its path and tells no parent.
+    DWORD dwFlags = 0;
+    if (event.len > 0 && (mask & kNameEvents))
+        dwFlags |= FOLDER_CHANGE_NAMES;
+    if (event.len > 0 && (mask & kDetailEvents))
+        dwFlags |= FOLDER_CHANGE_DETAILS;
+    if (mask & IN_UNMOUNT)
+        dwFlags |= FOLDER_CHANGE_NAMES;
+    if (dwFlags)
+        MarkChanged(event.wd, dwFlags);
+    if (mask & (IN_DELETE_SELF | IN_UNMOUNT)) {
+        ForgetFolder(event.wd);
+    } else if (mask & IN_MOVE_SELF) {
+        auto w = m_wds.find(event.wd);
+        if (w != m_wds.end()) {
+            const Watch watch = w->second->second;
+            ForgetStalePaths(event.wd, watch, nullptr);
+        }
+    }
+}
+
+void WatchSet::MarkChanged(int wd, DWORD dwFlags)
+{
+    auto range = m_wds.equal_range(wd);
+    for (auto w = range.first; w != range.second; ++w)
+        m_changed[w->second->first] |= dwFlags;
+}
+
+// Ends a kernel watch that no path stands for any more.
+void WatchSet::End(int wd)
+{
+    ::inotify_rm_watch(m_inotify.Get(), wd);
+    m_nEnded.store(m_nEnded.load() + 1);
+}
+
+void WatchSet::EndIfUnrecorded(int wd)
+{
+    if (m_wds.find(wd) == m_wds.end())
+        End(wd);
+}
+
+// Forgets one watched path, and its kernel watch when no other path shares it.
+PathMap::iterator WatchSet::Forget(PathMap::iterator it, bool bKernelWatchGone)
+{
+    const int wd = it->second.wd;
+    bool bOthers = false;
+    auto range = m_wds.equal_range(wd);
+    for (auto w = range.first; w != range.second;) {
+        if (w->second == &*it) {
+            w = m_wds.erase(w);
+        } else {
+            bOthers = true;
+            ++w;
+        }
+    }
+    if (!bOthers && !bKernelWatchGone)
+        End(wd);
+    return m_paths.erase(it);
+}
+
+// Forgets every path of a kernel watch that the kernel has ended.
+void WatchSet::ForgetFolder(int wd)
+{
+    for (;;) {
+        auto w = m_wds.find(wd);
+        if (w == m_wds.end())
+            return;
+        Forget(m_paths.find(w->second->first), true);
+    }
+}
+
+// Forgets key and every watched path below it, but pKeep: names that have gone stale. key
+// may be the path's own node, which goes first.
+void WatchSet::ForgetBelow(const std::string& key, const std::string* pKeep)
+{
+    char prefix[kMaxKey + 1];
+    if (key.size() + 1 > sizeof prefix)
+        return;  // no device path makes one
+    std::memcpy(prefix, key.data(), key.size());
+    std::size_t cchPrefix = key.size();
+    if (cchPrefix > 0)
+        prefix[cchPrefix++] = '/';
+    const std::string_view below(prefix, cchPrefix);
+    auto it = m_paths.find(std::string_view(prefix, key.size()));
+    if (it != m_paths.end() && &it->first != pKeep)
+        Forget(it, false);
+    for (auto b = m_paths.lower_bound(below); b != m_paths.end() && b->first.starts_with(below);) {
+        if (&b->first == pKeep)
+            ++b;
+        else
+            b = Forget(b, false);
+    }
+}
+
+// Forgets each path of the watch that no longer leads to its folder, with the paths below
+// it, but pKeep.
+void WatchSet::ForgetStalePaths(int wd, const Watch& watch, const std::string* pKeep)
+{
+    for (;;) {
+        const std::string* pStale = nullptr;
+        auto range = m_wds.equal_range(wd);
+        for (auto w = range.first; w != range.second && !pStale; ++w) {
+            if (&w->second->first != pKeep && !StillNames(w->second->first, watch))
+                pStale = &w->second->first;
+        }
+        if (!pStale)
+            return;
+        ForgetBelow(*pStale, pKeep);
+    }
+}
+
+WatchSet* SetOf(HANDLE hSet)
+{
+    if (!hSet || hSet == INVALID_HANDLE_VALUE) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return static_cast<WatchSet*>(hSet);
+}
+
+}  // namespace
+
+HANDLE CreateFolderWatchSet(PFN_FOLDER_CHANGES_WAITING pfnWaiting, void* pvContext)
+{
+    try {
+        Fd inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        if (!inotify.Valid()) {
+            FailErrno(errno);
+            return nullptr;
+        }
+        Fd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!stop.Valid()) {
+            FailErrno(errno);
+            return nullptr;
+        }
+        auto set = std::make_unique<WatchSet>(pfnWaiting, pvContext, std::move(inotify), std::move(stop));
+        set->Start();
+        return set.release();
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    } catch (const std::system_error& e) {
+        // No thread to be had.
+        SetLastError(e.code().value() == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : ErrorFromErrno(e.code().value()));
+    }
+    return nullptr;
+}
+
+BOOL AddFolderWatch(HANDLE hSet, LPCWSTR pszFolder)
+{
+    WatchSet* set = SetOf(hSet);
+    if (!set)
+        return FALSE;
+    try {
+        HostPath path;
+        std::string key;
+        if (!KeyOf(pszFolder, path, key))
+            return FALSE;
+        return set->Add(std::move(key), path);
+    } catch (const std::bad_alloc&) {
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
+BOOL RemoveFolderWatch(HANDLE hSet, LPCWSTR pszFolder)
+{
+    WatchSet* set = SetOf(hSet);
+    if (!set)
+        return FALSE;
+    try {
+        HostPath path;
+        std::string key;
+        if (!KeyOf(pszFolder, path, key))
+            return FALSE;
+        return set->Remove(key);
+    } catch (const std::bad_alloc&) {
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
+BOOL ReadFolderChanges(HANDLE hSet, PFN_FOLDER_CHANGED pfnChanged, void* pvContext)
+{
+    WatchSet* set = SetOf(hSet);
+    if (!set)
+        return FALSE;
+    if (!pfnChanged)
+        return Fail(ERROR_INVALID_PARAMETER);
+    try {
+        return set->Read(pfnChanged, pvContext);
+    } catch (const std::bad_alloc&) {
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
+BOOL CloseFolderWatchSet(HANDLE hSet)
+{
+    WatchSet* set = SetOf(hSet);
+    if (!set)
+        return FALSE;
+    if (!set->Close())
+        return FALSE;
+    delete set;
+    return TRUE;
+}
