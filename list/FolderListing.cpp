@@ -1,8 +1,11 @@
 // The listing: refilling the list from a folder, the display filter, the record of each
 // row and the texts of a row.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "fileops/FileFinder.h"
 #include "list/CompareText.h"
@@ -167,6 +170,43 @@ void CFolderView::FillList(LPCWSTR pszFolder)
 
     SetRedraw(TRUE);
     SetCursor(hOldCursor);
+}
+
+void CFolderView::RefillList()
+{
+    CListCtrl& list = GetListCtrl();
+    // By name: the rows are made anew.
+    auto nameOf = [&list](int nItem) -> std::u16string {
+        const auto* pRecord = nItem >= 0 ? reinterpret_cast<const ListItemData*>(list.GetItemData(nItem)) : nullptr;
+        return pRecord ? pRecord->szName : u"";
+    };
+    std::vector<std::u16string> selected;
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+        selected.push_back(nameOf(i));
+    const std::u16string strFocused = nameOf(list.GetNextItem(-1, LVNI_FOCUSED));
+    const std::u16string strTop = nameOf(list.GetItemCount() > 0 ? list.GetTopIndex() : -1);
+
+    FillList();
+
+    int nTop = -1;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const std::u16string strName = nameOf(i);
+        UINT nState = 0;
+        if (std::find(selected.begin(), selected.end(), strName) != selected.end())
+            nState |= LVIS_SELECTED;
+        if (!strFocused.empty() && strName == strFocused)
+            nState |= LVIS_FOCUSED;
+        if (nState)
+            list.SetItemState(i, nState, nState);
+        if (strName == strTop)
+            nTop = i;
+    }
+    // The row that was at the top comes back there: from below, the view stops with it at
+    // the top.
+    if (nTop > 0) {
+        list.EnsureVisible(list.GetItemCount() - 1, FALSE);
+        list.EnsureVisible(nTop, FALSE);
+    }
 }
 
 void CFolderView::AddItem(int index, const WIN32_FIND_DATAW* pFindData)

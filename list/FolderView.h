@@ -56,6 +56,9 @@ public:
 
     // Listing (FolderListing.cpp). FillList with no folder lists the current one again.
     void FillList(LPCWSTR pszFolder = nullptr);
+    // Lists the current folder again after another program changed it, keeping the rows
+    // the person selected, the focus and what is in view.
+    void RefillList();
     void AddItem(int index, const WIN32_FIND_DATAW* pFindData);
     int GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData, RowText* pRowText);
     BOOL IsFilteredOut(const WIN32_FIND_DATAW* pFindData);

@@ -81,7 +81,7 @@ BOOL CBrowserView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD d
 
     tree.SetImageList(GetFolderImages(), TVSIL_NORMAL);
     // The root's own level now, everything below it beside the UI once the window shows.
-    RefreshItem(hRoot, READ_LEVEL);
+    RefreshItem(hRoot, StartLoad() ? READ_LEVEL : READ_DEEP);
     tree.Expand(hRoot, TVE_EXPAND);
     CopyText(m_szPath, u"\\");
     IssueReads();

@@ -7,6 +7,7 @@
 // drop).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/afx/afx.h"
@@ -95,11 +96,17 @@ private:
         READ_DEEP,    // the whole subtree, now
         READ_LINKED,  // the item's children only, each with an expand button (below a link)
         READ_LEVEL,   // the item's children now; new ones are read by the background load
+        READ_CHANGED, // the item's children now, and below the new ones, all of it now
     };
     // The mark-and-sweep of one item to the given depth.
     void RefreshItem(HTREEITEM hItem, ReadDepth nDepth);
+    // The full walk of the subtree below hItem, every folder read again now.
+    void WalkAgain(HTREEITEM hItem);
     // The mark-and-sweep of hItem's children against a reading of its folder.
     void MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry>& entries, ReadDepth nDepth);
+    // Sets up the background load and its watches; FALSE without memory for it, when the
+    // tree is read whole at once instead.
+    BOOL StartLoad();
     // Puts an item on the background load's list, showing an expand button until read.
     void LoadLater(HTREEITEM hItem);
     // Hands waiting items to the workers, a few at a time.
@@ -108,6 +115,17 @@ private:
     // Reads an item that the background load has not reached, at once; FALSE when there
     // was nothing to read.
     BOOL ReadUnreadItem(HTREEITEM hItem);
+
+    // Following the file system (TreeWatch.cpp). Reads again the folders whose watches
+    // saw changes since they were last read, and adds each changed folder's path to
+    // pChanged; FALSE when the watches cannot tell (none, not every folder watched, changes
+    // lost), and a full refresh must do.
+    BOOL RefreshChangedFolders(std::vector<std::u16string>* pChanged);
+    LRESULT OnFoldersChanged(WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT_PTR nIDEvent);
+    // Brings both panes in line with what other programs changed, unless the person is
+    // editing a label or answering a box: then it waits for them.
+    void FollowChanges();
     // Whether the item's folder is a link or lies inside one, where the tree loads only on
     // the user's request.
     BOOL IsLinkedFolder(HTREEITEM hItem);

@@ -3,11 +3,18 @@
 #include <new>
 
 #include "fileops/FileFinder.h"
+#include "platform/win32/folder_watch.h"
 #include "platform/win32/work_queue.h"
 
-void ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, std::vector<CFolderEntry>& entries)
+BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries)
 {
     entries.clear();
+    BOOL bWatched = TRUE;
+    if (hWatch && !AddFolderWatch(hWatch, pszFolder)) {
+        // A folder that is gone is seen going by its parent's watch.
+        const DWORD dwError = GetLastError();
+        bWatched = dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND || dwError == ERROR_ACCESS_DENIED;
+    }
     CFileFinder finder;
     WIN32_FIND_DATAW* pFindData = nullptr;
     WCHAR szChild[MAX_PATH];
@@ -24,6 +31,7 @@ void ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, std::vector<CFolderEntry>&
         entries.push_back({pFindData->cFileName, dwAttributes});
     }
     delete pFindData;
+    return bWatched;
 }
 
 namespace {
@@ -36,7 +44,21 @@ struct WorkerRead {
 
 }  // namespace
 
-CFolderReads::CFolderReads(HWND hwndTree) : m_hwndTree(hwndTree) {}
+CFolderReads::CFolderReads(HWND hwndTree)
+    : m_hwndTree(hwndTree), m_hWatch(CreateFolderWatchSet(&CFolderReads::ChangesWaiting, hwndTree))
+{
+}
+
+CFolderReads::~CFolderReads()
+{
+    if (m_hWatch)
+        CloseFolderWatchSet(m_hWatch);
+}
+
+void CFolderReads::ChangesWaiting(void* pvTree)
+{
+    PostMessage(static_cast<HWND>(pvTree), WM_TREE_FOLDERSCHANGED, 0, 0);
+}
 
 BOOL CFolderReads::Queue(const std::shared_ptr<CFolderReads>& pReads, std::unique_ptr<CFolderRead>& pRead)
 {
@@ -62,7 +84,7 @@ DWORD CFolderReads::ReadOnWorker(LPVOID pv)
         bCancelled = pWork->pReads->m_bCancelled;
     }
     if (!bCancelled)
-        ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", read.entries);
+        read.bUnwatched = !ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", pWork->pReads->m_hWatch, read.entries);
     pWork->pReads->File(std::move(pWork->pRead));
     return 0;
 }

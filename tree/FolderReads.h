@@ -14,6 +14,8 @@
 // The tree's own window messages.
 constexpr UINT WM_TREE_FOLDERSREAD = WM_APP + 1;     // background reads are waiting
 constexpr UINT WM_TREE_FOLDERSCHANGED = WM_APP + 2;  // watched folders changed
+// The tree's timer that brings the panes in line a moment after changes came in.
+constexpr UINT_PTR TIMER_FOLLOW = 1;
 
 struct CFolderEntry {
     std::u16string strName;
@@ -27,18 +29,29 @@ struct CFolderRead {
     std::u16string strPath;
     unsigned nGeneration = 0;
     std::vector<CFolderEntry> entries;
+    BOOL bUnwatched = FALSE;  // the folder could not be watched
 };
 
-// Reads pszFolder's subfolders into pRead->entries (empty for a folder that cannot be
-// searched). Safe on any thread.
-void ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, std::vector<CFolderEntry>& entries);
+// Reads pszFolder's subfolders into entries (empty for a folder that cannot be searched),
+// after putting a watch on it in hWatch (none: no watch), so that no change made after the
+// reading goes unseen. FALSE when a watch was wanted and could not be set, for a reason
+// other than the folder being gone. Safe on any thread.
+BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries);
 
 // The reads handed to the workers and their results, shared between the tree and the
 // workers still reading for it, so that a tree that goes first leaves them nothing to
 // touch but this.
 class CFolderReads {
 public:
+    // Puts a set of change watches in place, whose news reach the tree as
+    // WM_TREE_FOLDERSCHANGED; it lasts as long as the last worker that reads with it.
     explicit CFolderReads(HWND hwndTree);
+    ~CFolderReads();
+    CFolderReads(const CFolderReads&) = delete;
+    CFolderReads& operator=(const CFolderReads&) = delete;
+
+    // The watches; none where the platform could not set up any.
+    HANDLE Watches() const { return m_hWatch; }
 
     // Hands a read to a worker; FALSE (and the read back to the caller) when none takes it.
     static BOOL Queue(const std::shared_ptr<CFolderReads>& pReads, std::unique_ptr<CFolderRead>& pRead);
@@ -49,10 +62,12 @@ public:
 
 private:
     static DWORD ReadOnWorker(LPVOID pv);
+    static void ChangesWaiting(void* pvTree);
     void File(std::unique_ptr<CFolderRead> pRead);
 
     std::mutex m_mutex;
     std::vector<std::unique_ptr<CFolderRead>> m_results;
     HWND m_hwndTree;
+    HANDLE m_hWatch;
     BOOL m_bCancelled = FALSE;
 };

@@ -1,10 +1,14 @@
 // Keeping the tree in line with the file system: a mark-and-sweep over each item's
 // children, depth first. Items that still exist are kept, so that expansion, selection and
 // drop highlight survive; new folders are inserted in sorted place; the rest are swept.
-#include "tree/FolderReads.h"
-#include "tree/TreeLoad.h"
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
+#include "tree/FolderReads.h"
+#include "tree/TreeLoad.h"
 
 namespace {
 
@@ -50,9 +54,22 @@ void CBrowserView::RefreshFolder(HTREEITEM hItem)
         hItem = GetTreeCtrl().GetRootItem();
     if (!hItem)
         return;
-    // Whatever the background load read before this refresh may be out of date now.
-    if (m_pLoad)
+    // Where every folder read is watched, the folders changed since are all there is to
+    // read for the whole tree: the same tree as the full walk's, at the cost of what changed.
+    if (!GetTreeCtrl().GetParentItem(hItem) && m_pLoad && !m_pLoad->bUnwatched && RefreshChangedFolders(nullptr))
+        return;
+    WalkAgain(hItem);
+}
+
+void CBrowserView::WalkAgain(HTREEITEM hItem)
+{
+    if (m_pLoad) {
+        // Whatever the background load read before this walk may be out of date now.
         ++m_pLoad->nGeneration;
+        // A walk from the root watches every folder anew.
+        if (!GetTreeCtrl().GetParentItem(hItem))
+            m_pLoad->bUnwatched = FALSE;
+    }
     // Below a link the tree never walks by itself (no loops, nothing outside the root): a
     // refresh asked for such an item loads its own children only.
     RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_DEEP);
@@ -65,8 +82,11 @@ void CBrowserView::RefreshItem(HTREEITEM hItem, ReadDepth nDepth)
     WCHAR szFolder[MAX_PATH];
     // A folder whose path cannot be named has, like one that cannot be searched, no
     // children after its refresh.
-    if (GetItemPath(hItem, szFolder))
-        ReadFolderEntries(szFolder, tree.GetParentItem(hItem) == nullptr, entries);
+    if (GetItemPath(hItem, szFolder)) {
+        HANDLE hWatch = m_pLoad ? m_pLoad->pReads->Watches() : nullptr;
+        if (!ReadFolderEntries(szFolder, tree.GetParentItem(hItem) == nullptr, hWatch, entries))
+            m_pLoad->bUnwatched = TRUE;
+    }
     MergeChildren(hItem, entries, nDepth);
 }
 
@@ -84,6 +104,14 @@ void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry
     }
 
     MarkChildren(hItem, nullptr, MARK_CLEAR);
+    // The children there before, by label: finding each entry among them one by one would
+    // cost a folder of many subfolders the square of their number.
+    std::unordered_map<std::u16string, HTREEITEM> existing;
+    WCHAR szLabel[MAX_PATH];
+    for (HTREEITEM hChild = tree.GetChildItem(hItem); hChild; hChild = tree.GetNextSiblingItem(hChild)) {
+        if (tree.GetItemText(hChild, szLabel, MAX_PATH))
+            existing.emplace(szLabel, hChild);
+    }
     std::vector<HTREEITEM> walk;
     for (const CFolderEntry& entry : entries) {
         // A link is shown as a folder but not walked; its children, and those of anything
@@ -91,8 +119,13 @@ void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry
         // button until then.
         const BOOL bWalk = nDepth != READ_LINKED && !(entry.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 
-        HTREEITEM hChild = MarkChildren(hItem, entry.strName.c_str(), MARK_FIND);
-        if (!hChild) {
+        HTREEITEM hChild = nullptr;
+        if (const auto found = existing.find(entry.strName); found != existing.end()) {
+            hChild = found->second;
+            tree.SetItemData(hChild, tree.GetItemData(hChild) | ITEM_MARKED);
+        }
+        const BOOL bNew = !hChild;
+        if (bNew) {
             WCHAR szName[MAX_PATH];
             if (!CopyText(szName, entry.strName.c_str()))
                 continue;
@@ -116,7 +149,7 @@ void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry
             if (bWalk && nDepth == READ_LEVEL)
                 LoadLater(hChild);
         }
-        if (bWalk && nDepth == READ_DEEP)
+        if (bWalk && (nDepth == READ_DEEP || (nDepth == READ_CHANGED && bNew)))
             walk.push_back(hChild);
     }
     MarkChildren(hItem, nullptr, MARK_SWEEP);

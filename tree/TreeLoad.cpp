@@ -32,13 +32,22 @@ BOOL CBrowserView::IsItemUnread(HTREEITEM hItem)
     return hItem && (GetTreeCtrl().GetItemData(hItem) & ITEM_UNREAD) != 0;
 }
 
+BOOL CBrowserView::StartLoad()
+{
+    m_pLoad = new (std::nothrow) CTreeLoad;
+    if (!m_pLoad)
+        return FALSE;
+    m_pLoad->pReads = std::shared_ptr<CFolderReads>(new (std::nothrow) CFolderReads(GetSafeHwnd()));
+    if (!m_pLoad->pReads) {
+        delete m_pLoad;
+        m_pLoad = nullptr;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 void CBrowserView::LoadLater(HTREEITEM hItem)
 {
-    if (!m_pLoad) {
-        m_pLoad = new (std::nothrow) CTreeLoad;
-        if (m_pLoad)
-            m_pLoad->pReads = std::make_shared<CFolderReads>(GetSafeHwnd());
-    }
     CTreeCtrl& tree = GetTreeCtrl();
     if (!m_pLoad) {
         RefreshItem(hItem, READ_DEEP);  // no memory to plan with: read it now, whole
@@ -116,6 +125,8 @@ void CBrowserView::ApplyRead(const CFolderRead& read)
         m_pLoad->waiting.push_back(read.hItem);
         return;
     }
+    if (read.bUnwatched)
+        m_pLoad->bUnwatched = TRUE;
     MergeChildren(read.hItem, read.entries, READ_LEVEL);
 }
 

@@ -23,4 +23,9 @@ struct CTreeLoad {
     // Raised by every refresh: a reading of an older generation may miss its changes and
     // is read again.
     unsigned nGeneration = 0;
+    // Some folder the tree has read could not be watched (the watch limit, a file system
+    // without change events): a refresh must read every folder again.
+    BOOL bUnwatched = FALSE;
+    // How long the panes wait after a change before they follow it.
+    DWORD dwFollowDelay = 100;
 };

@@ -938,6 +938,13 @@ bool ListWidget::EnsureVisible(int nRow)
     return true;
 }
 
+int ListWidget::TopRow()
+{
+    Flush();
+    const QModelIndex index = CurrentView()->indexAt(QPoint(2, 2));
+    return index.isValid() ? index.row() : 0;
+}
+
 bool ListWidget::ItemRect(int nRow, RECT& rect, UINT nCode)
 {
     if (!RowValid(nRow))

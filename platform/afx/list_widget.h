@@ -102,6 +102,8 @@ public:
     QPixmap DragPixmap(int nRow, QPoint& corner);
 
     QAbstractItemView* CurrentView() const;
+    // The row at the view's upper-left corner.
+    int TopRow();
     QTreeView* ReportView() const { return m_pReport; }
     QListView* IconView() const { return m_pIcons; }
     ListModel* Model() const { return m_pModel; }

@@ -201,6 +201,12 @@ BOOL CListCtrl::EnsureVisible(int nItem, BOOL /*bPartialOK*/)
     return pList && pList->EnsureVisible(nItem);
 }
 
+int CListCtrl::GetTopIndex() const
+{
+    ListWidget* pList = List(m_pWnd);
+    return pList ? pList->TopRow() : 0;
+}
+
 BOOL CListCtrl::GetItemRect(int nItem, RECT* lpRect, UINT nCode) const
 {
     ListWidget* pList = List(m_pWnd);

@@ -138,6 +138,8 @@ public:
     BOOL IsEditingLabel() const;
     int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
     BOOL EnsureVisible(int nItem, BOOL bPartialOK);
+    // The first row in view (0 for an empty list).
+    int GetTopIndex() const;
     BOOL GetItemRect(int nItem, RECT* lpRect, UINT nCode) const;
     // Repaints the row.
     BOOL Update(int nItem);

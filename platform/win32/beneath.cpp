@@ -9,6 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -24,8 +25,8 @@ using device::Fd;
 
 constexpr int kMaxLinks = 40;  // as the kernel allows on one walk
 
-bool g_bWideLinks = false;
-bool g_bNoOpenat2 = false;  // the kernel has none: not asked again
+std::atomic<bool> g_bWideLinks{false};
+std::atomic<bool> g_bNoOpenat2{false};  // the kernel has none: not asked again
 
 // The names of a relative path, last first, so that the walk takes them from the back.
 void PushNames(const std::string& path, std::vector<std::string>& todo)

@@ -131,6 +131,9 @@ private:
     Fd m_stop;  // an eventfd: written once, to end the thread
     std::thread m_thread;
 
+    // Held while events are read off the descriptor and taken in, so that a caller that
+    // drains it knows that no event read before it is still on its way.
+    std::mutex m_readLock;
     std::mutex m_mutex;  // guards everything below
     PathMap m_paths;
     // The paths of each kernel watch: one, or more where a link inside the root leads to a
@@ -263,6 +266,18 @@ BOOL WatchSet::Read(PFN_FOLDER_CHANGED pfnChanged, void* pvContext)
     std::map<std::string, DWORD> changed;
     bool bLost;
     {
+        // Every change made before this call is in the answer, whether or not the thread
+        // has got round to it: a caller that has just changed a folder reads it back.
+        std::lock_guard<std::mutex> read(m_readLock);
+        alignas(struct inotify_event) char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t cb = ::read(m_inotify.Get(), buffer, sizeof buffer);
+            if (cb <= 0)
+                break;  // EAGAIN: drained
+            TakeEvents(buffer, static_cast<std::size_t>(cb));
+        }
+    }
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         changed.swap(m_changed);
         bLost = m_bLost;
@@ -295,13 +310,16 @@ void WatchSet::Run()
             return;
         if ((fds[1].revents & POLLIN) == 0)
             continue;
+        std::unique_lock<std::mutex> read(m_readLock);
         const ssize_t cb = ::read(m_inotify.Get(), buffer, sizeof buffer);
         if (cb < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         bool bSignal;
         if (cb > 0) {
             bSignal = TakeEvents(buffer, static_cast<std::size_t>(cb));
+            read.unlock();
         } else {
+            read.unlock();
             // The kernel would not give the events: they are lost.
             std::lock_guard<std::mutex> lock(m_mutex);
             m_bLost = true;

@@ -1,0 +1,100 @@
+// Following the file system: every folder the tree reads is watched, so that a refresh
+// reads again only the folders that changed, and changes made by other programs reach both
+// panes by themselves, a moment after they happen.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "list/FolderView.h"
+#include "platform/win32/folder_watch.h"
+#include "tree/BrowserView.h"
+#include "tree/FolderReads.h"
+#include "tree/TreeLoad.h"
+
+namespace {
+
+// The pause between a change and the panes following it: changes that come in a burst
+// (an unpacked archive, a build) are taken in one go. A pane that takes long to follow
+// (a folder of very many files, written to all the time) waits longer, so that following
+// never takes more than a third of the UI thread's time.
+constexpr DWORD kFollowDelayMs = 100;
+constexpr DWORD kLongestFollowDelayMs = 2000;
+
+using Changes = std::vector<std::pair<std::u16string, DWORD>>;
+
+void CollectChange(LPCWSTR pszFolder, DWORD dwFlags, void* pv)
+{
+    static_cast<Changes*>(pv)->emplace_back(pszFolder, dwFlags);
+}
+
+}  // namespace
+
+BOOL CBrowserView::RefreshChangedFolders(std::vector<std::u16string>* pChanged)
+{
+    if (!m_pLoad || !m_pLoad->pReads->Watches())
+        return FALSE;
+    Changes changes;
+    if (!ReadFolderChanges(m_pLoad->pReads->Watches(), &CollectChange, &changes))
+        return FALSE;  // changes were lost
+    if (changes.empty())
+        return TRUE;
+    // A reading still out may have been made before one of these changes.
+    ++m_pLoad->nGeneration;
+    for (const auto& [strPath, dwFlags] : changes) {
+        if (pChanged)
+            pChanged->push_back(strPath);
+        // Only names matter to the tree: a file written changes no label.
+        if (!(dwFlags & FOLDER_CHANGE_NAMES))
+            continue;
+        HTREEITEM hItem = FindFolderItem(strPath.c_str());
+        // A folder the load has not read yet is read as it stands when its turn comes.
+        if (!hItem || IsItemUnread(hItem))
+            continue;
+        RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
+    }
+    return TRUE;
+}
+
+LRESULT CBrowserView::OnFoldersChanged(WPARAM, LPARAM)
+{
+    if (m_pLoad)
+        SetTimer(GetSafeHwnd(), TIMER_FOLLOW, m_pLoad->dwFollowDelay);
+    return 0;
+}
+
+void CBrowserView::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != TIMER_FOLLOW)
+        return;
+    // Nothing moves under a label being edited or a box being answered; the timer keeps
+    // coming until they are done.
+    const BOOL bEditing = GetTreeCtrl().IsEditingLabel() ||
+                          (m_pFolderView && m_pFolderView->GetListCtrl().IsEditingLabel());
+    if (bEditing || AfxIsModalActive())
+        return;
+    KillTimer(GetSafeHwnd(), TIMER_FOLLOW);
+    const DWORD dwStart = GetTickCount();
+    FollowChanges();
+    if (m_pLoad)
+        m_pLoad->dwFollowDelay = std::clamp<DWORD>(2 * (GetTickCount() - dwStart), kFollowDelayMs, kLongestFollowDelayMs);
+}
+
+void CBrowserView::FollowChanges()
+{
+    std::vector<std::u16string> changed;
+    BOOL bListChanged = FALSE;
+    // Even where some folders are not watched, the ones that are and changed are read
+    // again; the full walk is left for the person's own refresh, except where changes were
+    // lost: then only the walk can tell.
+    if (RefreshChangedFolders(&changed)) {
+        const LPCWSTR pszListed = m_pFolderView && m_pFolderView->m_szFolder[0] ? m_pFolderView->m_szFolder : u"\\";
+        for (const std::u16string& strPath : changed)
+            bListChanged = bListChanged || strPath == pszListed;
+    } else if (m_pLoad && m_pLoad->pReads->Watches()) {
+        WalkAgain(GetTreeCtrl().GetRootItem());
+        bListChanged = TRUE;
+    }
+    if (bListChanged && m_pFolderView)
+        m_pFolderView->RefillList();
+}
