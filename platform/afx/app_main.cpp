@@ -74,6 +74,8 @@ int RunApplication(const PlatformOptions& options)
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Folvane"));
     QApplication::setOrganizationName(QStringLiteral("Tenmoor"));
+    // Ties the windows to the installed desktop entry, and so to its icon and name.
+    QApplication::setDesktopFileName(QStringLiteral(FOLVANE_APP_ID));
     // The loop ends when the main window is destroyed, never because a window hid.
     QApplication::setQuitOnLastWindowClosed(false);
     AfxInstallKeyFilter();
