@@ -74,6 +74,8 @@ int RunApplication(const PlatformOptions& options)
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Folvane"));
     QApplication::setOrganizationName(QStringLiteral("Tenmoor"));
+    // Ties the windows to the installed desktop entry, and so to its icon and name.
+    QApplication::setDesktopFileName(QStringLiteral(FOLVANE_APP_ID));
     // The loop ends when the main window is destroyed, never because a window hid.
     QApplication::setQuitOnLastWindowClosed(false);
     AfxInstallKeyFilter();
@@ -115,8 +117,8 @@ std::string AfxPlatformUsage(const char* pszProgram)
 {
     const std::string program = pszProgram && *pszProgram ? pszProgram : "folvane";
     return "Usage: " + program +
-           " [--root DIR] [--wide-links] [--screenshot FILE]\n"
-           "  --root DIR         use DIR as the device root (default: your home folder)\n"
+           " [--root DIR] [--wide-links] [--screenshot FILE] [DIR]\n"
+           "  --root DIR, DIR    use DIR as the device root (default: your home folder)\n"
            "  --wide-links       follow links that lead out of the root (off: such a link\n"
            "                     is an entry of its own that cannot be opened or entered)\n"
            "  --screenshot FILE  start, save a PNG of the window to FILE, close and exit;\n"
@@ -128,8 +130,28 @@ bool AfxParsePlatformOptions(int argc, char** argv, PlatformOptions& options, st
 {
     options = PlatformOptions();
     error.clear();
+    bool bOptionsEnded = false;
+    bool bFolderGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i] ? argv[i] : "";
+        if (arg == "--" && !bOptionsEnded) {
+            bOptionsEnded = true;
+            continue;
+        }
+        // A folder alone is the root: desktop launchers hand a file manager its folder so.
+        if (bOptionsEnded || arg.empty() || arg[0] != '-') {
+            if (bFolderGiven) {
+                error = "unexpected argument " + arg;
+                return false;
+            }
+            if (arg.empty()) {
+                error = "the folder to use as the root is empty";
+                return false;
+            }
+            options.root = arg;
+            bFolderGiven = true;
+            continue;
+        }
         std::string* pValue = nullptr;
         std::string name = arg;
         std::string inlineValue;
@@ -152,7 +174,7 @@ bool AfxParsePlatformOptions(int argc, char** argv, PlatformOptions& options, st
         else if (name == "--screenshot")
             pValue = &options.screenshotFile;
         if (!pValue) {
-            error = arg.rfind('-', 0) == 0 ? "unknown option " + arg : "unexpected argument " + arg;
+            error = "unknown option " + arg;
             return false;
         }
         if (bInline) {

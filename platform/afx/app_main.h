@@ -5,7 +5,7 @@
 #include <string>
 
 struct PlatformOptions {
-    std::string root;            // --root DIR; empty: the user's home folder
+    std::string root;            // --root DIR or a folder alone; empty: the user's home folder
     std::string screenshotFile;  // --screenshot FILE; empty: run normally
     bool bHelp = false;          // --help
     bool bWideLinks = false;     // --wide-links: links out of the root are followed
@@ -13,8 +13,9 @@ struct PlatformOptions {
 
 // The usage text of the platform's options.
 std::string AfxPlatformUsage(const char* pszProgram);
-// Reads the platform's options. False, with a one-line reason in `error`, for an unknown
-// option or an option without its value.
+// Reads the platform's options and at most one folder, which stands for --root (after "--",
+// whatever its name). False, with a one-line reason in `error`, for an unknown option, an
+// option without its value or a second folder.
 bool AfxParsePlatformOptions(int argc, char** argv, PlatformOptions& options, std::string& error);
 // Opens the device root that the options name (the home folder by default). False, with
 // a one-line message for standard error in `error`, when it cannot be used.

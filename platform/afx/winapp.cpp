@@ -252,8 +252,11 @@ void CWinApp::OnHelp()
     if (name.isEmpty())
         return;
     QString path;
+    // Beside the program, then where it is installed, then in the sources it was built from.
+    const QDir programDir(QCoreApplication::applicationDirPath());
     const QString candidates[] = {
-        QDir(QCoreApplication::applicationDirPath()).filePath(name),
+        programDir.filePath(name),
+        QDir(programDir.filePath(QStringLiteral(FOLVANE_DATA_DIR_FROM_BIN))).filePath(name),
         QDir(QStringLiteral(FOLVANE_SOURCE_RES_DIR)).filePath(name),
     };
     for (const QString& candidate : candidates) {

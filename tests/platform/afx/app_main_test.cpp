@@ -57,7 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"Help", {"--help"}, true, "", "", true, ""},
                       ParseCase{"Unknown", {"--style", "x"}, false, "", "", false, "unknown option --style"},
                       ParseCase{"QtsOwnIsUnknownToo", {"-platform", "xcb"}, false, "", "", false, "unknown option -platform"},
-                      ParseCase{"Stray", {"file.txt"}, false, "", "", false, "unexpected argument file.txt"},
+                      // A folder alone is the root, as a desktop launcher passes it.
+                      ParseCase{"Folder", {"/data"}, true, "/data", "", false, ""},
+                      ParseCase{"FolderAmongOptions", {"--wide-links", "/data", "--screenshot", "out.png"}, true, "/data", "out.png", false, ""},
+                      ParseCase{"FolderThenRoot", {"/a", "--root", "/b"}, true, "/b", "", false, ""},
+                      ParseCase{"DashedFolderAfterEnd", {"--", "-odd"}, true, "-odd", "", false, ""},
+                      ParseCase{"SecondFolder", {"/a", "/b"}, false, "", "", false, "unexpected argument /b"},
+                      ParseCase{"EmptyFolder", {""}, false, "", "", false, "the folder to use as the root is empty"},
                       ParseCase{"NoValue", {"--root"}, false, "", "", false, "option --root needs a value"},
                       ParseCase{"EmptyValue", {"--screenshot="}, false, "", "", false, "option --screenshot needs a value"}),
     [](const ::testing::TestParamInfo<ParseCase>& p) { return std::string(p.param.name); });
@@ -108,6 +114,9 @@ TEST(AfxWinMain, UnusableRootEndsWithStatusTwoAndOneClearLine)
     ASSERT_TRUE(dir.isValid());
     const std::string missing = dir.path().toStdString() + "/missing";
     MainResult r = RunMain({"--root", missing});
+    EXPECT_EQ(r.nStatus, 2);
+    EXPECT_EQ(r.err, "folvane: cannot use " + missing + " as the root: No such file or directory\n");
+    r = RunMain({missing});
     EXPECT_EQ(r.nStatus, 2);
     EXPECT_EQ(r.err, "folvane: cannot use " + missing + " as the root: No such file or directory\n");
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QTextBrowser>
 #include <QTimer>
@@ -95,6 +98,31 @@ TEST_F(PresenterTest, HelpShowsTheShippedFileOrSaysItIsMissing)
     ASSERT_EQ(m_presenter.m_boxes.size(), 1u);
     EXPECT_NE(m_presenter.m_boxes[0].text.find(u"Missing.htc"), std::u16string::npos);
     EXPECT_EQ(m_presenter.m_boxes[0].nType, MB_OK | MB_ICONHAND);
+}
+
+// Installed, the help file lies in the data folder beside the program's folder, and no copy
+// of the sources is there to fall back on.
+TEST_F(PresenterTest, HelpIsFoundWhereItIsInstalled)
+{
+    const QString dataPath = QDir::cleanPath(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(FOLVANE_DATA_DIR_FROM_BIN)));
+    ASSERT_TRUE(QDir().mkpath(dataPath));
+    const QString name = QStringLiteral("Installed%1.htc").arg(QCoreApplication::applicationPid());
+    QFile file(QDir(dataPath).filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<html><body><p>Installed help</p></body></html>");
+    file.close();
+
+    const std::u16string helpName = name.toStdU16String();
+    CWinApp installed(u"Folvane", helpName.c_str());
+    installed.OnHelp();
+    file.remove();
+    QDir().rmpath(dataPath);
+
+    EXPECT_TRUE(m_presenter.m_boxes.empty());
+    QWidget* help = AfxHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(static_cast<QTextBrowser*>(help)->toPlainText().trimmed(), QStringLiteral("Installed help"));
 }
 
 struct BoxCase {
