@@ -12,28 +12,24 @@
 // own, then times the refill inside itself and reports that time and its memory. Each
 // `ls -l` run is a whole process, timed from fork to its reaping. The two sides alternate.
 //
-// Memory is read from the child's own /proc/self/status: VmHWM is the peak of its own
-// address space, made at exec, whereas getrusage's maxrss would keep the launcher's
-// resident set from the fork. The child reports the program's peak over its whole life
+// Memory is read from the child's own /proc/self/status (bench::ReadMemory): VmHWM is the
+// peak of its own address space, made at exec, whereas getrusage's maxrss would keep the
+// launcher's resident set from the fork. The child reports the program's peak over its whole life
 // up to the end of the listing, and the growth of the listing alone: the high-water mark
 // is reset to the resident set just before FillList, and the peak after it less that
 // resident set is what the listing added.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/BrowserApp.h"
 #include "bench/harness/harness.h"
 #include "bench/harness/paint_watch.h"
+#include "bench/harness/window.h"
 #include "app/MainFrame.h"
 #include "list/FolderView.h"
 #include "platform/win32/device.h"
@@ -44,17 +40,9 @@ constexpr const char kChildMode[] = "--list-child";
 constexpr const char kFolderName[] = "entries";
 
 using bench::Now;
+using bench::ReadMemory;
 
 // ---- The child that lists the folder in the real list pane --------------------------------
-
-// The resident set and its high-water mark of this process, in KiB, from /proc/self/status.
-struct Memory {
-    long residentKb = 0;
-    long peakKb = 0;
-};
-Memory ReadMemory();
-// Sets the high-water mark back to the resident set now; false where the kernel cannot.
-bool ResetPeak();
 
 // argv: kChildMode rootHostFolder expectedRows
 // Prints "ms peakKb rows baseKb listingPeakKb" on stdout: peakKb is the program's peak up to
@@ -71,6 +59,7 @@ int RunListChild(int argc, char** argv)
         std::fprintf(stderr, "list_folder: cannot open the device root: %s\n", error.c_str());
         return 4;
     }
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     if (!theApp.StartUp()) {
         std::fprintf(stderr, "list_folder: the main window did not start\n");
@@ -91,15 +80,15 @@ int RunListChild(int argc, char** argv)
     for (const char* p = kFolderName; *p; ++p)
         folder += static_cast<char16_t>(*p);
 
-    const Memory before = ReadMemory();
-    const bool bReset = ResetPeak();
+    const bench::Memory before = ReadMemory();
+    const bool bReset = bench::ResetPeak();
     const double start = Now();
     pView->FillList(folder.c_str());
     for (int i = 0; i < 100 && !watch.m_bPainted; ++i)
         QApplication::processEvents();
     const double ms = Now() - start;
 
-    const Memory after = ReadMemory();
+    const bench::Memory after = ReadMemory();
     const int rows = pView->GetListCtrl().GetItemCount();
     if (!watch.m_bPainted) {
         std::fprintf(stderr, "list_folder: the rows were never painted\n");
@@ -145,34 +134,6 @@ bool ReadOurs(bench::Sample& sample)
     return true;
 }
 
-Memory ReadMemory()
-{
-    Memory memory;
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status)
-        return memory;
-    char line[256];
-    while (std::fgets(line, sizeof line, status)) {
-        long kb = 0;
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
-            memory.peakKb = kb;
-        else if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
-            memory.residentKb = kb;
-    }
-    std::fclose(status);
-    return memory;
-}
-
-bool ResetPeak()
-{
-    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::write(fd, "5", 1) == 1;
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -203,25 +164,17 @@ int main(int argc, char** argv)
         return 1;
 
     // The children keep their settings in a profile of their own, never the user's.
-    char profileTemplate[] = "/tmp/folvane-bench-profile-XXXXXX";
-    const char* profileDir = ::mkdtemp(profileTemplate);
-    if (!profileDir) {
-        std::fprintf(stderr, "list_folder: cannot make a profile folder: %s\n", std::strerror(errno));
+    const bench::ProfileFolder profile;
+    if (profile.Path().empty())
         return 1;
-    }
     const std::string expected = std::to_string(layout.files + layout.folders);
     const bench::Side ours{{self, kChildMode, root, expected},
-                           {"QT_QPA_PLATFORM=offscreen", std::string("XDG_CONFIG_HOME=") + profileDir},
+                           {"QT_QPA_PLATFORM=offscreen", profile.Env()},
                            ReadOurs};
     const bench::Side reference{{"ls", "-l", folder}};
 
     bench::Pairs pairs;
-    const bool ok = bench::WarmUp(ours, reference) && bench::RunPairs(ours, reference, runs, pairs);
-    const std::string removeProfile = std::string(profileDir) + "/Tenmoor/Folvane.conf";
-    ::unlink(removeProfile.c_str());
-    ::rmdir((std::string(profileDir) + "/Tenmoor").c_str());
-    ::rmdir(profileDir);
-    if (!ok)
+    if (!bench::WarmUp(ours, reference) || !bench::RunPairs(ours, reference, runs, pairs))
         return 1;
 
     std::printf("list_folder: %llu files and %llu folders in %s (%s)\n", layout.files, layout.folders,

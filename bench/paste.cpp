@@ -30,6 +30,7 @@
 #include "app/MainFrame.h"
 #include "bench/harness/harness.h"
 #include "bench/harness/paint_watch.h"
+#include "bench/harness/window.h"
 #include "list/FolderView.h"
 #include "platform/win32/device.h"
 #include "res/resource.h"
@@ -104,6 +105,7 @@ int RunOurs(int argc, char** argv, bool bCut, const std::string& root)
         std::fprintf(stderr, "paste: cannot open the device root: %s\n", error.c_str());
         return 4;
     }
+    bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
     if (!theApp.StartUp()) {
         std::fprintf(stderr, "paste: the main window did not start\n");
@@ -234,13 +236,10 @@ int main(int argc, char** argv)
     if (base.empty() || self.empty() || !Prepare(root))
         return 1;
 
-    char profileTemplate[] = "/tmp/folvane-bench-profile-XXXXXX";
-    const char* profileDir = ::mkdtemp(profileTemplate);
-    if (!profileDir) {
-        std::fprintf(stderr, "paste: cannot make a profile folder: %s\n", std::strerror(errno));
+    const bench::ProfileFolder profile;
+    if (profile.Path().empty())
         return 1;
-    }
-    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", std::string("XDG_CONFIG_HOME=") + profileDir};
+    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", profile.Env()};
     const auto ownTime = [](bench::Sample& sample) {
         Report report;
         if (std::sscanf(sample.output.c_str(), "%lf %lf", &report.ms, &report.refillMs) != 2 || report.ms <= 0)
@@ -288,8 +287,5 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     Restore(root);
-    ::unlink((std::string(profileDir) + "/Tenmoor/Folvane.conf").c_str());
-    ::rmdir((std::string(profileDir) + "/Tenmoor").c_str());
-    ::rmdir(profileDir);
     return status;
 }

@@ -1,7 +1,7 @@
 // Loading the folder tree: the tree pane's creation over a generated hierarchy (Folvane's
-// own CBrowserView, in a splitter as the main frame makes it) against `find DIR -type d`
-// on the same folders, in the same run; then a refresh from the root after one change
-// against `find` again.
+// own CBrowserView, in a splitter as the main frame makes it) until its background load has
+// read every folder, against `find DIR -type d` on the same folders, in the same run; then
+// a refresh from the root after one change against `find` again.
 //
 //   tree_load [--fanout N] [--depth D] [--runs K] [--dir HOSTDIR]
 //
@@ -12,10 +12,11 @@
 // each folder (10 and 5 by default: 111,110 folders), under HOSTDIR/folvane-bench (HOSTDIR
 // is /var/tmp by default, which is on the disk where /tmp may be in memory). It is made
 // once and reused. Each run is a whole process, timed from fork to its reaping; ours also
-// reports its own time from just before the pane's creation until the tree is complete
-// (or, for the refresh, around RefreshFolder(nullptr)). The runs alternate between the two
-// sides so that drift in the machine hits both alike.
-#include <fcntl.h>
+// reports its own time from just before the pane's creation until the tree is complete:
+// the creation reads the root's first level, and the rest is read on the platform's workers
+// and merged as their posted messages are handled, so the child runs events until the load
+// is over (IsLoading). For the refresh it times RefreshFolder(nullptr) on the complete tree.
+// The runs alternate between the two sides so that drift in the machine hits both alike.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "bench/harness/harness.h"
+#include "bench/harness/window.h"
 #include "fileops/FileFinder.h"
 #include "platform/afx/afx.h"
 #include "platform/win32/device.h"
@@ -41,12 +43,16 @@ constexpr const char kLoadChild[] = "--tree-load-child";
 constexpr const char kRefreshChild[] = "--tree-refresh-child";
 constexpr const char kWalkChild[] = "--tree-walk-child";
 constexpr const char kNewFolder[] = "bench-new";
+// Far beyond any load this benchmark makes; a load that never ends fails the run.
+constexpr int kLoadBoundMs = 600000;
 
 using bench::Now;
 
 // ---- The child that builds the tree through the system's own code -------------------------
 
 // argv: mode rootHostFolder expectedFolders firstFolderName
+// Prints "ms creationMs": the figure (the load until complete, or the refresh), and the
+// pane's creation alone.
 int RunTreeChild(bool bRefresh, const char* pszRoot, const char* pszExpected, const char* pszFirst)
 {
     std::string error;
@@ -54,13 +60,7 @@ int RunTreeChild(bool bRefresh, const char* pszRoot, const char* pszExpected, co
         std::fprintf(stderr, "tree_load: cannot open the device root: %s\n", error.c_str());
         return 4;
     }
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Where Qt would put it anyway, without its warning on every run.
-    if (!std::getenv("XDG_RUNTIME_DIR")) {
-        const std::string runtime = "/tmp/runtime-" + std::to_string(::getuid());
-        if (::mkdir(runtime.c_str(), 0700) == 0 || errno == EEXIST)
-            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
+    bench::UseOffscreenPlatform();
     int argc = 1;
     char arg0[] = "tree_load";
     char* argv[] = {arg0, nullptr};
@@ -80,8 +80,13 @@ int RunTreeChild(bool bRefresh, const char* pszRoot, const char* pszExpected, co
     const double start = Now();
     if (!splitter.CreateView(0, 0, RUNTIME_CLASS(CBrowserView), CSize(200, 0), &context))
         return 5;
-    double ms = Now() - start;
+    const double creationMs = Now() - start;
     auto* pView = static_cast<CBrowserView*>(splitter.GetPane(0, 0));
+    if (!bench::WaitFor([pView] { return !pView->IsLoading(); }, kLoadBoundMs)) {
+        std::fprintf(stderr, "tree_load: the tree was still loading after %d s\n", kLoadBoundMs / 1000);
+        return 3;
+    }
+    double ms = Now() - start;
     unsigned long long expected = std::strtoull(pszExpected, nullptr, 10);
 
     if (bRefresh) {
@@ -104,7 +109,7 @@ int RunTreeChild(bool bRefresh, const char* pszRoot, const char* pszExpected, co
         std::fprintf(stderr, "tree_load: the tree holds %llu items, expected %llu\n", count, expected + 1);
         return 3;
     }
-    std::printf("%.3f\n", ms);
+    std::printf("%.3f %.3f\n", ms, creationMs);
     std::fflush(stdout);
     // Taking 111,000 items down is no part of loading them; the process just ends.
     ::_exit(0);
@@ -147,76 +152,6 @@ int RunWalkChild(const char* pszRoot, const char* pszExpected)
     ::_exit(0);
 }
 
-// ---- The hierarchy ------------------------------------------------------------------------
-
-struct Layout {
-    unsigned long long fanout;
-    unsigned long long depth;
-    unsigned long long folders;  // below the top
-};
-
-// Fills one folder: three files, then its subfolders, each filled the same way.
-bool Fill(int dirFd, const Layout& layout, unsigned long long level)
-{
-    for (int i = 0; i < 3; ++i) {
-        const std::string name = "f" + std::to_string(i) + ".txt";
-        const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0 || ::close(fd) != 0)
-            return false;
-    }
-    if (level == layout.depth)
-        return true;
-    for (unsigned long long i = 0; i < layout.fanout; ++i) {
-        const std::string name = "d" + std::to_string(i);
-        if (::mkdirat(dirFd, name.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-        const int subFd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (subFd < 0)
-            return false;
-        const bool ok = Fill(subFd, layout, level + 1);
-        ::close(subFd);
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
-// Makes (or finds already made) the hierarchy; returns its host path, or empty. A marker
-// beside it says that a making ran to its end.
-std::string PrepareHierarchy(const std::string& base, const Layout& layout)
-{
-    const std::string name = "tree-" + std::to_string(layout.fanout) + "x" + std::to_string(layout.depth);
-    const std::string path = base + "/" + name;
-    const std::string marker = base + "/" + name + ".complete";
-    // A new folder left behind by an interrupted refresh run goes first, or every later
-    // run would count one folder too many.
-    const std::string stray = path + "/d0/d0/" + kNewFolder;
-    ::rmdir(stray.c_str());
-    struct stat st;
-    if (::stat(marker.c_str(), &st) == 0 && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return path;
-
-    std::fprintf(stderr, "tree_load: making %llu folders with three files each in %s\n", layout.folders, path.c_str());
-    if (!bench::MakeDir(path))
-        return {};
-    const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) {
-        std::fprintf(stderr, "tree_load: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-        return {};
-    }
-    const bool ok = Fill(dirFd, layout, 0);
-    ::syncfs(dirFd);
-    ::close(dirFd);
-    if (!ok) {
-        std::fprintf(stderr, "tree_load: cannot fill %s: %s\n", path.c_str(), std::strerror(errno));
-        return {};
-    }
-    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0)
-        ::close(fd);
-    return path;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -227,7 +162,7 @@ int main(int argc, char** argv)
         return RunWalkChild(argv[2], argv[3]);
 
     bench::SetProgramName("tree_load");
-    Layout layout{10, 5, 0};
+    bench::Hierarchy layout{10, 5};
     unsigned long long runs = 11;
     std::string dir = "/var/tmp";
     bench::Options options("[--fanout N] [--depth D] [--runs K] [--dir HOSTDIR]");
@@ -237,20 +172,20 @@ int main(int argc, char** argv)
         .Text("--dir", dir);
     if (!options.Parse(argc, argv))
         return 2;
-    for (unsigned long long level = 1, n = 1; level <= layout.depth; ++level) {
-        n *= layout.fanout;
-        layout.folders += n;
-    }
-    if (layout.folders > 5000000) {
-        std::fprintf(stderr, "tree_load: %llu folders is more than this benchmark makes\n", layout.folders);
+    if (layout.Folders() > 5000000) {
+        std::fprintf(stderr, "tree_load: %llu folders is more than this benchmark makes\n", layout.Folders());
         return 2;
     }
     const std::string base = bench::MakeBenchFolder(dir);
-    const std::string root = base.empty() ? base : PrepareHierarchy(base, layout);
+    // A new folder left behind by an interrupted refresh run goes first, or every later
+    // run would count one folder too many.
+    if (!base.empty())
+        ::rmdir((base + "/" + layout.Name() + "/d0/d0/" + kNewFolder).c_str());
+    const std::string root = base.empty() ? base : bench::PrepareHierarchy(base, layout);
     const std::string self = bench::SelfPath();
     if (root.empty() || self.empty())
         return 1;
-    const std::string expected = std::to_string(layout.folders);
+    const std::string expected = std::to_string(layout.Folders());
 
     // Ours report their own time on stdout.
     const auto ownTime = [](bench::Sample& sample) {
@@ -268,15 +203,22 @@ int main(int argc, char** argv)
         !bench::RunPairs(refresh, find, runs, refreshes) || !bench::RunPairs(walk, find, runs, walks))
         return 1;
 
-    std::printf("tree_load: %llu folders (fan-out %llu, depth %llu), three files in each, in %s (%s)\n", layout.folders,
+    std::printf("tree_load: %llu folders (fan-out %llu, depth %llu), three files in each, in %s (%s)\n", layout.Folders(),
                 layout.fanout, layout.depth, root.c_str(), bench::FileSystemName(root));
     std::printf("%llu paired runs of each, interleaved, after one warm-up. The tree pane is a CBrowserView made from\n"
                 "its class record in a one-pane splitter, as the main frame makes it, on the offscreen platform.\n\n",
                 runs);
     const bench::Table table{.labelWidth = 40};
     table.PrintHeader();
+    // The creation alone, the root's first level, for the share of the load it holds.
+    std::vector<bench::Sample> creations = loads.ours;
+    for (bench::Sample& sample : creations) {
+        const char* pszSecond = std::strchr(sample.output.c_str(), ' ');
+        sample.ms = pszSecond ? std::strtod(pszSecond, nullptr) : 0;
+    }
     std::printf("  (a) loading the tree\n");
-    table.PrintRow("Folvane, pane creation (its own time)", loads.ours);
+    table.PrintRow("Folvane, until complete (its own time)", loads.ours);
+    table.PrintRow("  of it, pane creation (first level)", creations);
     table.PrintRow("Folvane, whole process", loads.ours, &bench::Sample::wallMs);
     table.PrintRow("find DIR -type d", loads.reference);
     std::printf("  (c) refresh from the root after one new folder\n");
@@ -286,9 +228,9 @@ int main(int argc, char** argv)
     table.PrintRow("CFileFinder walk (its own time)", walks.ours);
     table.PrintRow("find DIR -type d", walks.reference);
     std::printf("\n  median of the per-run ratios against find:\n");
-    std::printf("    loading, pane creation / find    %.2f\n", bench::MedianRatio(loads));
-    std::printf("    loading, whole process / find    %.2f\n", bench::MedianRatio(loads, &bench::Sample::wallMs));
-    std::printf("    refresh, RefreshFolder / find    %.2f\n", bench::MedianRatio(refreshes));
+    std::printf("    loading, until complete / find     %.2f\n", bench::MedianRatio(loads));
+    std::printf("    loading, whole process / find      %.2f\n", bench::MedianRatio(loads, &bench::Sample::wallMs));
+    std::printf("    refresh, RefreshFolder / find      %.2f\n", bench::MedianRatio(refreshes));
     std::printf("    reference, CFileFinder walk / find %.2f\n", bench::MedianRatio(walks));
     std::printf("  (a child's peak includes the %.1f MiB it holds from this launcher at fork)\n",
                 static_cast<double>(launcherKb) / 1024.0);

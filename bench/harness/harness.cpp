@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace bench {
 
@@ -117,6 +118,48 @@ bool EmptyFolder(int dirFd, const std::string& path)
     return true;
 }
 
+// The three files of a hierarchy's folder.
+bool FillFiles(int dirFd)
+{
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        const int fd = ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0 || ::close(fd) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool MakeSubfolders(int dirFd, unsigned long long fanout)
+{
+    for (unsigned long long i = 0; i < fanout; ++i) {
+        if (::mkdirat(dirFd, ("d" + std::to_string(i)).c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+// Fills a folder at `level`: its files, then its subfolders, each filled the same way.
+bool Fill(int dirFd, const Hierarchy& hierarchy, unsigned long long level)
+{
+    if (!FillFiles(dirFd))
+        return false;
+    if (level == hierarchy.depth)
+        return true;
+    if (!MakeSubfolders(dirFd, hierarchy.fanout))
+        return false;
+    for (unsigned long long i = 0; i < hierarchy.fanout; ++i) {
+        const int subFd = ::openat(dirFd, ("d" + std::to_string(i)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (subFd < 0)
+            return false;
+        const bool ok = Fill(subFd, hierarchy, level + 1);
+        ::close(subFd);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- Messages and the program itself -------------------------------------------------------
@@ -175,17 +218,29 @@ Options& Options::Text(const char* flag, std::string& value)
     return *this;
 }
 
+Options& Options::Switch(const char* flag, bool& value)
+{
+    m_flags.push_back({flag,
+                       [&value](const char*) {
+                           value = true;
+                           return true;
+                       },
+                       true});
+    return *this;
+}
+
 bool Options::Parse(int argc, char** argv) const
 {
     for (int i = 1; i < argc; ++i) {
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         const auto flag = std::find_if(m_flags.begin(), m_flags.end(),
                                        [&](const Flag& f) { return f.name == argv[i]; });
+        const char* value = flag != m_flags.end() && flag->bSwitch ? "" : i + 1 < argc ? argv[i + 1] : nullptr;
         if (flag == m_flags.end() || !value || !flag->set(value)) {
             std::fprintf(stderr, "usage: %s %s\n", g_programName, m_usage.c_str());
             return false;
         }
-        ++i;
+        if (!flag->bSwitch)
+            ++i;
     }
     return true;
 }
@@ -257,6 +312,65 @@ bool PrepareFlatFolder(const std::string& path, const FlatFolder& folder)
     return ok;
 }
 
+unsigned long long Hierarchy::Folders() const
+{
+    unsigned long long folders = 0;
+    for (unsigned long long level = 1, n = 1; level <= depth; ++level) {
+        n *= fanout;
+        folders += n;
+    }
+    return folders;
+}
+
+std::string Hierarchy::Name() const
+{
+    return "tree-" + std::to_string(fanout) + "x" + std::to_string(depth);
+}
+
+std::string PrepareHierarchy(const std::string& base, const Hierarchy& hierarchy)
+{
+    const std::string path = base + "/" + hierarchy.Name();
+    const std::string marker = path + ".complete";
+    struct stat st;
+    if (::stat(marker.c_str(), &st) == 0 && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return path;
+
+    std::fprintf(stderr, "%s: making %llu folders with three files each in %s\n", g_programName, hierarchy.Folders(),
+                 path.c_str());
+    if (!MakeDir(path))
+        return {};
+    const int dirFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", g_programName, path.c_str(), std::strerror(errno));
+        return {};
+    }
+    // Half a million folders one after the other take minutes; the subtrees share nothing.
+    bool ok = FillFiles(dirFd) && (hierarchy.depth == 0 || MakeSubfolders(dirFd, hierarchy.fanout));
+    std::vector<std::thread> threads;
+    std::vector<char> done(hierarchy.depth == 0 ? 0 : hierarchy.fanout, 0);
+    for (unsigned long long i = 0; ok && i < done.size(); ++i) {
+        threads.emplace_back([&, i] {
+            const int subFd = ::openat(dirFd, ("d" + std::to_string(i)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            done[i] = subFd >= 0 && Fill(subFd, hierarchy, 1);
+            if (subFd >= 0)
+                ::close(subFd);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    ok = ok && std::all_of(done.begin(), done.end(), [](char d) { return d != 0; });
+    ::syncfs(dirFd);
+    ::close(dirFd);
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot fill %s: %s\n", g_programName, path.c_str(), std::strerror(errno));
+        return {};
+    }
+    const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+    return path;
+}
+
 const char* FileSystemName(const std::string& path)
 {
     struct statfs fs;
@@ -272,6 +386,25 @@ const char* FileSystemName(const std::string& path)
     case 0x6969: return "nfs";
     default: return "other file system";
     }
+}
+
+ProfileFolder::ProfileFolder()
+{
+    char profileTemplate[] = "/tmp/folvane-bench-profile-XXXXXX";
+    if (const char* pszDir = ::mkdtemp(profileTemplate))
+        m_path = pszDir;
+    else
+        std::fprintf(stderr, "%s: cannot make a profile folder: %s\n", g_programName, std::strerror(errno));
+}
+
+ProfileFolder::~ProfileFolder()
+{
+    if (m_path.empty())
+        return;
+    // What the frame writes there: its one settings file.
+    ::unlink((m_path + "/Tenmoor/Folvane.conf").c_str());
+    ::rmdir((m_path + "/Tenmoor").c_str());
+    ::rmdir(m_path.c_str());
 }
 
 // ---- Timing -----------------------------------------------------------------------------------
@@ -421,6 +554,34 @@ long ResidentKb()
         resident = 0;
     std::fclose(statm);
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+Memory ReadMemory()
+{
+    Memory memory;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return memory;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        long kb = 0;
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            memory.peakKb = kb;
+        else if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
+            memory.residentKb = kb;
+    }
+    std::fclose(status);
+    return memory;
+}
+
+bool ResetPeak()
+{
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, "5", 1) == 1;
+    ::close(fd);
+    return ok;
 }
 
 void Table::PrintHeader() const

@@ -65,6 +65,8 @@ public:
                    unsigned long long max = ULLONG_MAX);
     // FLAG TEXT: any text but the empty one.
     Options& Text(const char* flag, std::string& value);
+    // FLAG alone, without a value: sets the value to true.
+    Options& Switch(const char* flag, bool& value);
 
     // Reads argv[1...]. An unknown flag, a missing value or one out of range prints the
     // usage line and returns false.
@@ -74,6 +76,7 @@ private:
     struct Flag {
         std::string name;
         std::function<bool(const char*)> set;
+        bool bSwitch = false;
     };
     std::string m_usage;
     std::vector<Flag> m_flags;
@@ -105,8 +108,44 @@ struct FlatFolder {
 // that takes a while. False, with a message, on error.
 bool PrepareFlatFolder(const std::string& path, const FlatFolder& folder);
 
+// A hierarchy of folders: `fanout` subfolders d0, d1, ... in every folder down to `depth`,
+// and three empty files f0.txt, f1.txt, f2.txt in each folder, the top included.
+struct Hierarchy {
+    unsigned long long fanout = 10;
+    unsigned long long depth = 5;
+
+    // The folders below the top.
+    unsigned long long Folders() const;
+    // Its folder's name under the bench folder: "tree-10x5".
+    std::string Name() const;
+};
+
+// Makes (or finds already made) the hierarchy under base; returns its host path, or empty,
+// with a message. A marker beside it says that a making ran to its end, so an interrupted
+// one is made again. The subtrees of the top are made side by side, one thread each.
+std::string PrepareHierarchy(const std::string& base, const Hierarchy& hierarchy);
+
 // The kind of file system under path, for the report ("ext4", "tmpfs, in memory", ...).
 const char* FileSystemName(const std::string& path);
+
+// A profile folder of the benchmark's own for the children that start the frame, so that
+// no run reads or writes the user's settings: XDG_CONFIG_HOME=Path() in a child's
+// environment. Made by the constructor (Path() is empty, with a message, when it cannot
+// be), removed with the profile in it by the destructor.
+class ProfileFolder {
+public:
+    ProfileFolder();
+    ~ProfileFolder();
+    ProfileFolder(const ProfileFolder&) = delete;
+    ProfileFolder& operator=(const ProfileFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    // The assignment for a child's environment.
+    std::string Env() const { return "XDG_CONFIG_HOME=" + m_path; }
+
+private:
+    std::string m_path;
+};
 
 // ---- Timing -----------------------------------------------------------------------------------
 
@@ -166,6 +205,17 @@ double MedianRatio(const Pairs& pairs, double Sample::*field = &Sample::ms);
 
 // This process's resident set now, in KiB: what a child's wait4 peak starts from.
 long ResidentKb();
+
+// The resident set and its high-water mark of this process, in KiB, from /proc/self/status.
+// VmHWM is the peak of the process's own address space, made at exec, whereas a parent's
+// maxrss keeps the launcher's resident set from the fork.
+struct Memory {
+    long residentKb = 0;
+    long peakKb = 0;
+};
+Memory ReadMemory();
+// Sets the high-water mark back to the resident set now; false where the kernel cannot.
+bool ResetPeak();
 
 // The table of samples: a label, then median, min and max ms, optionally the median of the
 // whole process, and the largest peak in MiB.

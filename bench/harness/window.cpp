@@ -1,0 +1,157 @@
+#include "bench/harness/window.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/BrowserApp.h"
+#include "app/MainFrame.h"
+#include "bench/harness/harness.h"
+#include "list/FolderView.h"
+#include "platform/afx/app_main.h"
+#include "platform/afx/progress_window.h"
+#include "tree/BrowserView.h"
+
+namespace bench {
+
+namespace {
+
+char g_szProgram[] = "folvane";
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// The offscreen platform says on every window that it cannot do what only a window manager
+// would; the rest of Qt's messages go on as before.
+void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+// Runs before the QApplication is made, from the first member's initializer.
+int PrepareApplication()
+{
+    UseOffscreenPlatform();
+    return 1;
+}
+
+}  // namespace
+
+void UseOffscreenPlatform()
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!g_previousHandler)
+        g_previousHandler = qInstallMessageHandler(QuietOffscreen);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        const std::string runtime = "/tmp/runtime-" + std::to_string(::getuid());
+        if (::mkdir(runtime.c_str(), 0700) == 0 || errno == EEXIST)
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+}
+
+StartedFrame::StartedFrame() : m_argc(PrepareApplication()), m_argv{g_szProgram, nullptr}, m_app(m_argc, m_argv)
+{
+    QApplication::setApplicationName(QStringLiteral("Folvane"));
+    QApplication::setOrganizationName(QStringLiteral("Tenmoor"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    AfxInstallKeyFilter();
+    AfxInstallAppMessageBox();
+    AfxInstallProgressWindow();
+}
+
+bool StartedFrame::Start(const std::string& root)
+{
+    PlatformOptions options;
+    options.root = root;
+    std::string error;
+    if (!AfxOpenDeviceRoot(options, error)) {
+        std::fprintf(stderr, "%s: %s\n", ProgramName(), error.c_str());
+        return false;
+    }
+    if (!theApp.StartUp() || !Tree() || !List()) {
+        std::fprintf(stderr, "%s: the main window did not start\n", ProgramName());
+        return false;
+    }
+    return true;
+}
+
+CMainFrame* StartedFrame::Frame() const
+{
+    return static_cast<CMainFrame*>(theApp.m_pMainWnd);
+}
+
+CBrowserView* StartedFrame::Tree() const
+{
+    return Frame() ? Frame()->m_pBrowserView : nullptr;
+}
+
+CFolderView* StartedFrame::List() const
+{
+    return Frame() ? Frame()->m_pFolderView : nullptr;
+}
+
+bool WaitFor(const std::function<bool()>& done, int nBoundMs)
+{
+    QDeadlineTimer deadline(nBoundMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        // Wakes the wait now and then, so that the bound is kept when nothing comes.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(std::clamp(static_cast<int>(deadline.remainingTime()), 1, 50));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+std::u16string Wide(const char* pszText)
+{
+    std::u16string text;
+    for (const char* p = pszText; *p; ++p)
+        text += static_cast<char16_t>(static_cast<unsigned char>(*p));
+    return text;
+}
+
+HTREEITEM FindTreeItem(const CTreeCtrl& tree, const std::u16string& path)
+{
+    HTREEITEM hItem = tree.GetRootItem();
+    std::size_t start = 1;  // after the leading "\"
+    WCHAR szLabel[MAX_PATH];
+    while (hItem && start < path.size()) {
+        std::size_t end = path.find(u'\\', start);
+        if (end == std::u16string::npos)
+            end = path.size();
+        const std::u16string name = path.substr(start, end - start);
+        HTREEITEM hFound = nullptr;
+        for (HTREEITEM hChild = tree.GetChildItem(hItem); hChild && !hFound; hChild = tree.GetNextSiblingItem(hChild)) {
+            if (tree.GetItemText(hChild, szLabel, MAX_PATH) && name == szLabel)
+                hFound = hChild;
+        }
+        hItem = hFound;
+        start = end + 1;
+    }
+    return hItem;
+}
+
+int FindListRow(CFolderView* pList, const std::u16string& name)
+{
+    const int nRows = pList->GetListCtrl().GetItemCount();
+    for (int i = 0; i < nRows; ++i) {
+        const ListItemData* pRecord = pList->GetItemRecord(i);
+        if (pRecord && name == pRecord->szName)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace bench

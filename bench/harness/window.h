@@ -1,0 +1,64 @@
+// For the benchmarks' children that start the system's windows: the offscreen platform,
+// the real frame started as the program starts it, waiting on the event loop with a bound,
+// and finding what the panes show. Apart from the harness, which stands on POSIX alone.
+//
+//   bench::StartedFrame frame;
+//   if (!frame.Start(root)) return 4;
+//   bench::WaitFor([&] { return !frame.Tree()->IsLoading(); }, 60000);
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+#include <string>
+
+#include "platform/afx/afx.h"
+
+class CMainFrame;
+class CBrowserView;
+class CFolderView;
+
+namespace bench {
+
+// The offscreen platform, and a runtime folder where Qt would take one anyway, without its
+// warning on every run, nor the platform's about what only a window manager can do. Before
+// the QApplication.
+void UseOffscreenPlatform();
+
+// The QApplication and the main frame as the program's main routine makes them (its names,
+// the frame's key filter, the framework's boxes, theApp.StartUp), on a device root of the
+// caller's choosing and the offscreen platform; the profile is wherever XDG_CONFIG_HOME
+// says. The event loop is the caller's: it runs events through WaitFor.
+class StartedFrame {
+public:
+    StartedFrame();
+    StartedFrame(const StartedFrame&) = delete;
+    StartedFrame& operator=(const StartedFrame&) = delete;
+
+    // False, with a message, when the root cannot be opened or the frame did not start.
+    bool Start(const std::string& root);
+
+    CMainFrame* Frame() const;
+    CBrowserView* Tree() const;
+    CFolderView* List() const;
+
+private:
+    int m_argc;
+    char* m_argv[2];
+    QApplication m_app;
+};
+
+// Runs events until done() holds, checking it after every pass of the event loop, so that
+// the moment it comes is the moment it is seen; false when the bound passed first.
+bool WaitFor(const std::function<bool()>& done, int nBoundMs);
+
+// Device text from ASCII.
+std::u16string Wide(const char* pszText);
+
+// The tree item of a device path ("\\" is the root item); null when the tree has none.
+HTREEITEM FindTreeItem(const CTreeCtrl& tree, const std::u16string& path);
+
+// The list row whose record has this whole name; -1 when there is none.
+int FindListRow(CFolderView* pList, const std::u16string& name);
+
+}  // namespace bench
