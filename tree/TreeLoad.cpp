@@ -11,10 +11,11 @@
 
 namespace {
 
-// Enough reads out to keep every worker busy while the UI thread merges.
+// Enough reads out that no worker waits while the UI thread merges, paints and lays out:
+// with a few per worker only, the workers stood idle half the time.
 int ReadsInFlight()
 {
-    return static_cast<int>(GetWorkerThreadCount()) * 4;
+    return static_cast<int>(GetWorkerThreadCount()) * 64;
 }
 
 // How long one slice of merging may hold the UI thread.
