@@ -203,6 +203,22 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"DoubleClickOnEmptySpace", {}, Via::DoubleClick, nullptr, u"\\Docs"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(ListCommandsTest, AFileWithoutAProgramSaysSoAndChangesNothing)
+{
+    OpenFolder(u"\\Docs");
+    SelectRows({u"Plan.doc"});
+    opened.bNoProgram = true;
+    Key(Qt::Key_Return);
+
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].text, u"There is no program to open \\Docs\\Plan.doc.");
+    EXPECT_EQ(presenter.boxes[0].caption, u"Folvane");
+    EXPECT_EQ(presenter.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONHAND));
+    EXPECT_TRUE(opened.urls.empty());
+    EXPECT_EQ(std::u16string(Tree()->m_szPath), u"\\Docs");
+    EXPECT_EQ(SelectedNames(), Names{u"Plan.doc"});
+}
+
 // ---- New Folder ---------------------------------------------------------------------------
 
 TEST_F(ListCommandsTest, NewFolderAppendsTheNextFreeNameInEditAsTheOnlySelectedRow)
