@@ -512,6 +512,20 @@ INSTANTIATE_TEST_SUITE_P(
         DeleteCase{"NothingSelected", {}, false, IDYES, nullptr, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(ListCommandsTest, DeletingALinkToAFolderAsksAboutTheLinkAloneAndKeepsTheFolder)
+{
+    device.Link("Docs/ToSub", "Sub");
+    OpenFolder(u"\\Docs");
+    SelectRows({u"ToSub"});
+    ASSERT_EQ(SelectedNames(), Names{u"ToSub"});
+    Key(Qt::Key_Delete);
+
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].text, u"Are you sure you want to delete 'ToSub'?\n");
+    EXPECT_FALSE(device.Exists("Docs/ToSub"));
+    EXPECT_EQ(device.Read("Docs/Sub/x.txt"), "x");
+}
+
 // ---- Selection ----------------------------------------------------------------------------
 
 struct SelectionCase {

@@ -224,6 +224,22 @@ TEST_F(TreeCommandsTest, DeleteAnsweredYesRemovesTheFolderWithItsContents)
     EXPECT_NE(TreeItem(u"\\Docs"), nullptr);
 }
 
+TEST_F(TreeCommandsTest, DeletingALinkedFolderAsksAboutTheLinkAloneAndKeepsItsTarget)
+{
+    device.Link("ToMusic", "Music");
+    Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(SelectFolder(u"\\ToMusic"));
+    Focus(Tree());
+    Key(Qt::Key_Delete);
+
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].text, u"Are you sure you want to delete 'ToMusic'?\n");
+    EXPECT_FALSE(device.Exists("ToMusic"));
+    EXPECT_EQ(device.Read("Music/song.mp3"), "s");
+    EXPECT_EQ(TreeItem(u"\\ToMusic"), nullptr);
+    EXPECT_NE(TreeItem(u"\\Music"), nullptr);
+}
+
 TEST_F(TreeCommandsTest, DeleteWithTheRootSelectedAsksNothingAndDeletesNothing)
 {
     ASSERT_TRUE(SelectFolder(u"\\"));
