@@ -224,6 +224,24 @@ TEST_F(TreeCommandsTest, DeleteAnsweredYesRemovesTheFolderWithItsContents)
     EXPECT_NE(TreeItem(u"\\Docs"), nullptr);
 }
 
+TEST_F(TreeCommandsTest, AFolderThatCannotBeRemovedWhollyStaysAndTheListShowsWhatIsLeft)
+{
+    device.File("Docs/Sub/gone.txt", "g").Mode("Docs/Sub/Deep/c.txt", 0444);
+    ASSERT_TRUE(SelectFolder(u"\\Docs\\Sub"));
+    ASSERT_EQ(List()->GetListCtrl().GetItemCount(), 2);  // Deep and gone.txt
+    Focus(Tree());
+    Command(ID_FILE_DELETE);
+
+    ASSERT_EQ(presenter.boxes.size(), 2u);
+    EXPECT_EQ(presenter.boxes[1].text, u"Cannot remove \\Docs\\Sub");
+    EXPECT_EQ(device.Read("Docs/Sub/Deep/c.txt"), "c");
+    EXPECT_FALSE(device.Exists("Docs/Sub/gone.txt"));
+    EXPECT_NE(TreeItem(u"\\Docs\\Sub\\Deep"), nullptr);
+    EXPECT_EQ(std::u16string(Tree()->m_szPath), u"\\Docs\\Sub");
+    ASSERT_EQ(List()->GetListCtrl().GetItemCount(), 1);
+    EXPECT_EQ(std::u16string(List()->GetItemRecord(0)->szName), u"Deep");
+}
+
 TEST_F(TreeCommandsTest, DeletingALinkedFolderAsksAboutTheLinkAloneAndKeepsItsTarget)
 {
     device.Link("ToMusic", "Music");
