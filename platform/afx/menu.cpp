@@ -105,6 +105,7 @@ void AfxBuildMenu(CMenu& rMenu, QMenuBar* pBar, UINT nIDResource, AfxCommandSink
     const MenuResource* pResource = AfxFindMenu(nIDResource);
     if (pResource == nullptr || pBar == nullptr)
         return;
+    pBar->setAccessibleName(QStringLiteral("Menu bar"));
 
     // levels[d] is the popup that entries of depth d + 1 go into.
     std::vector<QMenu*> levels;
@@ -119,6 +120,8 @@ void AfxBuildMenu(CMenu& rMenu, QMenuBar* pBar, UINT nIDResource, AfxCommandSink
         if ((entry.nFlags & MF_POPUP) != 0) {
             QMenu* pPopup = pParent != nullptr ? pParent->addMenu(text) : pBar->addMenu(text);
             pPopup->setEnabled((entry.nFlags & MF_GRAYED) == 0);
+            // A popup is read out by the name of the item that opens it.
+            pPopup->setAccessibleName(AfxPlainMenuText(entry.pszText));
             levels.push_back(pPopup);
             continue;
         }
