@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,11 @@ struct BoxCase {
     QMessageBox::StandardButton press;
     int nExpected;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << c.name << ": type 0x" << std::hex << c.nType << std::dec;
+}
 
 class PlatformPresenter : public ::testing::TestWithParam<BoxCase> {
 protected:
