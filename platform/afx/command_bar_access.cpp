@@ -1,8 +1,8 @@
-// The command bar as a screen reader walks it. Qt keeps an extension button on every tool
-// bar, hidden and of no size until buttons no longer fit, and presents it as a nameless
-// check box: here it is left out while hidden, and once shown it is a named button that
-// opens the buttons that did not fit. The bar's separators are separators, not nameless
-// panes.
+// The command bar as a screen reader walks it: what it shows, and nothing of no size. Qt
+// keeps an extension button on every tool bar, hidden until buttons no longer fit, and
+// presents it as a nameless check box; here it is left out while hidden, and once shown it
+// is a named button that opens the buttons that did not fit (which are hidden meanwhile,
+// and left out too). The bar's separators are separators, not nameless panes.
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    // As Qt lists a widget's children, without the extension button while it is hidden.
+    // As Qt lists a widget's children, without those that are hidden.
     QList<QWidget*> Children() const
     {
         QList<QWidget*> children;
@@ -49,7 +49,7 @@ private:
             auto* pWidget = qobject_cast<QWidget*>(pObject);
             if (pWidget == nullptr || pWidget->isWindow() || qobject_cast<QMenu*>(pWidget) != nullptr)
                 continue;
-            if (IsExtension(pWidget) && pWidget->isHidden())
+            if (pWidget->isHidden())
                 continue;
             children.push_back(pWidget);
         }

@@ -146,8 +146,20 @@ TEST_F(AccessibilityTest, EverythingShownIsNamedInEveryViewStyle)
         FindNameless(QAccessible::queryAccessibleInterface(pFrame), "", nameless);
         EXPECT_EQ(nameless, Names{}) << "view " << nView;
     }
+    QAccessibleInterface* pBar = QAccessible::queryAccessibleInterface(pFrame->findChild<QToolBar*>());
     Names unfit;
-    FindUnfitInBar(QAccessible::queryAccessibleInterface(pFrame->findChild<QToolBar*>()), "", unfit);
+    FindUnfitInBar(pBar, "", unfit);
+    EXPECT_EQ(unfit, Names{});
+
+    // Too narrow for every button: the bar's own button for the rest shows, and is named.
+    pFrame->resize(160, pFrame->height());
+    PumpEvents();
+    const auto more = Children(pBar, QAccessible::ButtonMenu);
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_EQ(Name(more[0]), "More buttons");
+    EXPECT_TRUE(more[0]->state().hasPopup);
+    unfit.clear();
+    FindUnfitInBar(pBar, "", unfit);
     EXPECT_EQ(unfit, Names{});
 }
 
