@@ -50,12 +50,14 @@ void ShowMark(const MenuItem& item)
     if (!item.action || !item.action->isCheckable())
         return;
     QActionGroup* pGroup = item.action->actionGroup();
-    const QActionGroup::ExclusionPolicy policy = pGroup ? pGroup->exclusionPolicy() : QActionGroup::ExclusionPolicy::None;
-    if (pGroup)
-        pGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    if (pGroup == nullptr) {
+        item.action->setChecked(item.bChecked);
+        return;
+    }
+    const QActionGroup::ExclusionPolicy policy = pGroup->exclusionPolicy();
+    pGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     item.action->setChecked(item.bChecked);
-    if (pGroup)
-        pGroup->setExclusionPolicy(policy);
+    pGroup->setExclusionPolicy(policy);
 }
 
 void SetChecked(MenuItem& item, bool bChecked)

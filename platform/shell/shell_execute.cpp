@@ -168,8 +168,8 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFOW* pExecInfo)
         return OpenBrowser(pExecInfo);
 
     // A device path: it must exist, and the desktop gets its host name as a file URL; a
-    // folder's URL opens in the desktop's file manager.
-    // A link out of the root is there but cannot be passed: its own error, not "not found".
+    // folder's URL opens in the desktop's file manager. A link out of the root is there but
+    // cannot be passed: it fails with its own error, not as missing.
     if (device::KindOf(szFile) == device::EntryKind::Missing) {
         const DWORD error = GetLastError();
         return Finish(pExecInfo, kExecFileNotFound, error != ERROR_SUCCESS ? error : ERROR_FILE_NOT_FOUND, szFile);

@@ -184,7 +184,8 @@ TEST_F(AccessibilityTest, ThePanesAreNamedAndTheTreesHiddenHeaderReadsAsTheTree)
 
 TEST_F(AccessibilityTest, TheHelpWindowIsADocumentThatEscAndCtrlWClose)
 {
-    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+    const QKeyCombination keys[] = {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
+    for (const QKeyCombination key : keys) {
         Focus(Tree());
         Key(Qt::Key_F1);
         QWidget* pHelp = AfxHelpWindow();
