@@ -118,6 +118,9 @@ BOOL CMainFrame::CreatePanes(LPCREATESTRUCT lpcs, CCreateContext* pContext)
     m_pActivePane = m_pBrowserView;
     m_pBrowserView->m_pFolderView = m_pFolderView;
     m_pFolderView->m_pBrowserView = m_pBrowserView;
+    // The names a screen reader gives the panes.
+    m_pBrowserView->SetWindowText(u"Folders");
+    m_pFolderView->SetWindowText(u"Contents");
     return TRUE;
 }
 

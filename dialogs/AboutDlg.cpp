@@ -32,6 +32,6 @@ void CAboutDlg::OnHomePage()
     sei.lpParameters = g_szHomePageAddress;
     sei.lpDirectory = nullptr;
     sei.nShow = 0;
-    // Whether the browser starts or not, the box stays open and says nothing.
+    // Whether the browser starts or not, the box stays open; a failure is the shell's to tell.
     ShellExecuteEx(&sei);
 }

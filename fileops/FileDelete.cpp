@@ -10,6 +10,18 @@
 using fileops::IsRootPath;
 using fileops::ReportError;
 
+namespace {
+
+// A link to a folder carries the folder bit too, but only the link goes: its question is
+// the one for a file.
+bool FirstIsRealFolder(const CFileList& list)
+{
+    fileops::CEntryCursor cursor(list);
+    return cursor.Next() && cursor.IsRealFolder();
+}
+
+}  // namespace
+
 int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
 {
     if (pList == nullptr || pList->m_nCount == 0)
@@ -25,7 +37,7 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
                                            u"Are you sure you want to delete these %d items?\n", pList->m_nCount);
         else if (!pList->GetPath(0, szPath))
             nAnswer = IDYES;  // an entry of another kind: nothing to name, and it is skipped
-        else if (pList->IsFolder(0))
+        else if (FirstIsRealFolder(*pList))
             nAnswer = fileops::ShowMessage(MB_YESNO | MB_ICONEXCLAMATION,
                                            u"Are you sure you want to delete the folder '%s' and all its contents?\n",
                                            GetNamePart(szPath));

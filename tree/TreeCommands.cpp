@@ -72,10 +72,14 @@ void CBrowserView::OnFileDelete()
         fileList.AddPath(szPath);
 
     CFileOps ops;
-    ops.DeleteFiles(&fileList, TRUE);
+    const int nResult = ops.DeleteFiles(&fileList, TRUE);
 
     // Also after No; from the root item the refresh covers the whole tree.
     RefreshFolder(hParent);
+    // A folder that could not be removed wholly stays current: the list shows what is left
+    // of it. (One that went takes the selection along, and the change refills the list.)
+    if (nResult == 0 && m_pFolderView && lstrcmpW(m_szPath, szPath) == 0)
+        m_pFolderView->FillList(m_szPath);
 }
 
 void CBrowserView::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult)

@@ -71,6 +71,7 @@ void AfxAttachCommandBar(CCommandBar& rBar, QToolBar* pToolBar, UINT nIDMenuReso
 {
     AfxReleaseCommandBar(rBar);
     rBar.m_pImpl = new CommandBarImpl{pToolBar, nIDMenuResource, std::move(sink)};
+    AfxMakeCommandBarAccessible(pToolBar);
 }
 
 void AfxReleaseCommandBar(CCommandBar& rBar)

@@ -22,6 +22,9 @@ void AfxReleaseMenu(CMenu& rMenu);
 // nIDMenuResource when the string table has none for their command.
 void AfxAttachCommandBar(CCommandBar& rBar, QToolBar* pToolBar, UINT nIDMenuResource, AfxCommandSink sink);
 void AfxReleaseCommandBar(CCommandBar& rBar);
+// Gives the bar the accessible interface of a command bar: every child named, nothing of
+// no size among them.
+void AfxMakeCommandBarAccessible(QToolBar* pToolBar);
 
 // The text of a menu item without its mnemonic marks and key text: "Rena&me" -> "Rename".
 QString AfxPlainMenuText(LPCWSTR pszText);

@@ -1031,6 +1031,13 @@ LRESULT ListWidget::Send(NMHDR& hdr, UINT nCode)
 
 bool ListWidget::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    // The control's window text is not shown: a screen reader names the control, and each
+    // of its two views, by it.
+    if (pWatched == this && pEvent->type() == QEvent::WindowTitleChange) {
+        for (QWidget* pWidget : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_pReport),
+                                 static_cast<QWidget*>(m_pIcons)})
+            pWidget->setAccessibleName(windowTitle());
+    }
     switch (pEvent->type()) {
     case QEvent::Paint:
     case QEvent::UpdateRequest:

@@ -2,7 +2,10 @@
 // Qt has it, and the key text after a tab is shown in the shortcut column only; the keys
 // themselves are the frame's accelerators, never Qt shortcuts. Check marks and greying
 // are the program's alone: Qt's own toggling of a checkable item is undone at once.
+// The items of a CheckMenuRadioItem range form an exclusive action group, which is how Qt
+// draws a round mark instead of a check; the group never decides a mark itself.
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -40,13 +43,29 @@ MenuImpl* Impl(const CMenu* pMenu)
     return static_cast<MenuImpl*>(pMenu->m_pImpl);
 }
 
+// Shows the item's own mark. Its group, if any, looks away meanwhile: an exclusive group
+// would clear the other marks by itself.
+void ShowMark(const MenuItem& item)
+{
+    if (!item.action || !item.action->isCheckable())
+        return;
+    QActionGroup* pGroup = item.action->actionGroup();
+    if (pGroup == nullptr) {
+        item.action->setChecked(item.bChecked);
+        return;
+    }
+    const QActionGroup::ExclusionPolicy policy = pGroup->exclusionPolicy();
+    pGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    item.action->setChecked(item.bChecked);
+    pGroup->setExclusionPolicy(policy);
+}
+
 void SetChecked(MenuItem& item, bool bChecked)
 {
     item.bChecked = bChecked;
     if (bChecked)
         item.action->setCheckable(true);
-    if (item.action->isCheckable())
-        item.action->setChecked(bChecked);
+    ShowMark(item);
 }
 
 QString Text(LPCWSTR psz)
@@ -88,6 +107,7 @@ void AfxBuildMenu(CMenu& rMenu, QMenuBar* pBar, UINT nIDResource, AfxCommandSink
     const MenuResource* pResource = AfxFindMenu(nIDResource);
     if (pResource == nullptr || pBar == nullptr)
         return;
+    pBar->setAccessibleName(QStringLiteral("Menu bar"));
 
     // levels[d] is the popup that entries of depth d + 1 go into.
     std::vector<QMenu*> levels;
@@ -102,6 +122,8 @@ void AfxBuildMenu(CMenu& rMenu, QMenuBar* pBar, UINT nIDResource, AfxCommandSink
         if ((entry.nFlags & MF_POPUP) != 0) {
             QMenu* pPopup = pParent != nullptr ? pParent->addMenu(text) : pBar->addMenu(text);
             pPopup->setEnabled((entry.nFlags & MF_GRAYED) == 0);
+            // A popup is read out by the name of the item that opens it.
+            pPopup->setAccessibleName(AfxPlainMenuText(entry.pszText));
             levels.push_back(pPopup);
             continue;
         }
@@ -120,11 +142,11 @@ void AfxBuildMenu(CMenu& rMenu, QMenuBar* pBar, UINT nIDResource, AfxCommandSink
         if ((entry.nFlags & MF_CHECKED) != 0)
             SetChecked(impl->items.back(), true);
         QObject::connect(pAction, &QAction::triggered, pAction, [impl, index, sink]() {
-            MenuItem& item = impl->items[index];
-            if (item.action && item.action->isCheckable())
-                item.action->setChecked(item.bChecked);
+            // Qt may have moved a mark within a radio group too: every mark goes back.
+            for (const MenuItem& item : impl->items)
+                ShowMark(item);
             if (sink)
-                sink(item.nID);
+                sink(impl->items[index].nID);
         });
     }
 }
@@ -194,6 +216,18 @@ BOOL CMenu::CheckMenuRadioItem(UINT nIDFirst, UINT nIDLast, UINT nIDItem, UINT n
     }
     if (!bFound)
         return FALSE;
+    // The range is one radio group from now on, drawn with round marks.
+    QActionGroup* pGroup = range.front()->action->actionGroup();
+    for (MenuItem* pItem : range) {
+        if (pItem->action->actionGroup() != pGroup)
+            pGroup = nullptr;
+    }
+    if (pGroup == nullptr || pGroup->actions().size() != static_cast<qsizetype>(range.size())) {
+        pGroup = new QActionGroup(pOwner);
+        pGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        for (MenuItem* pItem : range)
+            pGroup->addAction(pItem->action);
+    }
     for (MenuItem* pItem : range) {
         pItem->action->setCheckable(true);
         SetChecked(*pItem, pItem->nID == nIDItem);

@@ -24,6 +24,20 @@ QSplitter* SplitterOf(const CWnd* pWnd)
     return static_cast<QSplitter*>(WindowBridge::Widget(pWnd));
 }
 
+class SplitterWidget : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    // Read out by what it is, not as a nameless grip.
+    QSplitterHandle* createHandle() override
+    {
+        QSplitterHandle* pHandle = QSplitter::createHandle();
+        pHandle->setAccessibleName(QStringLiteral("Splitter bar"));
+        return pHandle;
+    }
+};
+
 }  // namespace
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
@@ -61,7 +75,7 @@ BOOL CSplitterWnd::CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dw
 
 void* CSplitterWnd::CreateWidget(const CREATESTRUCTW& /*cs*/, CWnd* pParentWnd)
 {
-    auto* pSplitter = new QSplitter(Qt::Horizontal, WindowBridge::Widget(pParentWnd));
+    auto* pSplitter = new SplitterWidget(Qt::Horizontal, WindowBridge::Widget(pParentWnd));
     pSplitter->setChildrenCollapsible(false);
     pSplitter->setOpaqueResize(true);
     // A moved bar is the width the next layout keeps.

@@ -807,6 +807,17 @@ void TreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
     Send(hdr, NM_DBLCLK);
 }
 
+void TreeWidget::changeEvent(QEvent* event)
+{
+    // The control's window text is not shown: a screen reader names the control by it, as
+    // it does the header (hidden, yet read out with the rows).
+    if (event->type() == QEvent::WindowTitleChange) {
+        setAccessibleName(windowTitle());
+        setHeaderLabel(windowTitle());
+    }
+    QTreeWidget::changeEvent(event);
+}
+
 void TreeWidget::focusInEvent(QFocusEvent* event)
 {
     // Qt makes the first item current when a view without one gets the focus; the

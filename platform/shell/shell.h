@@ -52,9 +52,16 @@ struct SHELLEXECUTEINFOW {
 // that address in the desktop's default browser.
 inline constexpr const WCHAR* kDeviceBrowserPath = u"\\Windows\\iexplore.exe";
 
+// fMask: the shell says nothing of a failure; the caller reports it, or nobody does.
+constexpr DWORD SEE_MASK_FLAG_NO_UI = 0x00000400;
+
 // lpVerb "open": opens lpFile, a device path, with the program the desktop associates with
 // it; a folder opens in the desktop's file manager. A shortcut (".lnk") opens its target
-// instead. No shell sees the name. FALSE (and the last error) when it cannot be opened.
+// instead. No shell sees the name. FALSE (and the last error) when it cannot be opened:
+// ERROR_FILE_NOT_FOUND for an entry that is not there, ERROR_NO_ASSOCIATION when the
+// desktop has no program for it. Unless fMask holds SEE_MASK_FLAG_NO_UI, either failure is
+// told in the application's message box ("Cannot find %s.", "There is no program to open
+// %s.", stop icon, OK); a record or verb the shell does not take fails silently.
 BOOL ShellExecuteEx(SHELLEXECUTEINFOW* pExecInfo);
 
 using HRESULT = LONG;

@@ -23,7 +23,12 @@ constexpr int kFolderIcon = 1;
 // lists on first use; kFileIcon when the theme has neither.
 int IconIndexForTheme(const QString& iconName, const QString& genericIconName);
 
-// Where opened URLs go instead of the desktop, for tests; empty restores the desktop.
+// Whether the desktop knows a program that opens the address (a local file or a web
+// address); false when it has none.
+bool DesktopHasProgramFor(const QUrl& url);
+
+// Where opened URLs go instead of the desktop, for tests: the opener answers whether a
+// program took the address. Empty restores the desktop.
 void SetUrlOpenerForTest(std::function<bool(const QUrl&)> opener);
 
 // How many times the MIME database has been asked for a type since the start.

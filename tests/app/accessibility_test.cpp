@@ -1,19 +1,25 @@
 // What a screen reader finds through Qt's accessibility (the interfaces AT-SPI is served
-// from): the menus and the command-bar buttons with their texts, every shown tree item with
-// its label, every list row with the text of each column, and the Options dialog's controls
-// with their texts and check states.
+// from): a name for everything shown in the window, the menus and the command-bar buttons
+// with their texts, every shown tree item with its label, every list row with the text of
+// each column, the Options dialog's controls with their texts and check states, and the
+// help window as a document.
 #include <QAccessible>
+#include <QApplication>
+#include <QKeySequence>
 #include <QMenuBar>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/MainFrame.h"
 #include "list/FolderView.h"
+#include "platform/afx/help_window.h"
 #include "res/resource.h"
 #include "tests/support/app/app_fixture.h"
 #include "tree/BrowserView.h"
@@ -84,6 +90,124 @@ protected:
         QAccessible::setActive(false);
     }
 };
+
+// Where an object sits in the accessible tree, by the names and roles above it.
+std::string PathOf(const std::string& parent, QAccessibleInterface* pIface)
+{
+    return parent + "/" + Name(pIface) + "(" + std::to_string(pIface->role()) + ")";
+}
+
+// Every object that a reader presents (shown, with a rectangle of its own) has a name, or
+// is a container that only holds others; the texts of cells and items are the data, and
+// the tests of the panes read them.
+void FindNameless(QAccessibleInterface* pIface, const std::string& parent, Names& nameless)
+{
+    using R = QAccessible::Role;
+    static const std::vector<R> exempt = {
+        R::Splitter, R::LayeredPane, R::Grouping, R::Client, R::Pane, R::Separator,  // containers
+        R::Cell,     R::ColumnHeader, R::RowHeader, R::Row, R::ListItem, R::TreeItem,  // data
+    };
+    if (pIface == nullptr || pIface->state().invisible)
+        return;
+    const std::string path = PathOf(parent, pIface);
+    const bool bExempt = std::find(exempt.begin(), exempt.end(), pIface->role()) != exempt.end();
+    if (!bExempt && !pIface->rect().isEmpty() && Name(pIface).empty())
+        nameless.push_back(path);
+    for (int i = 0; i < pIface->childCount(); ++i)
+        FindNameless(pIface->child(i), path, nameless);
+}
+
+// In the command bar nothing goes without a name but separators, and nothing is of no
+// size but the popups of the menus while they are closed.
+void FindUnfitInBar(QAccessibleInterface* pIface, const std::string& parent, Names& unfit)
+{
+    if (pIface == nullptr)
+        return;
+    const std::string path = PathOf(parent, pIface);
+    const bool bSeparator = pIface->role() == QAccessible::Separator;
+    const bool bClosedPopup = pIface->role() == QAccessible::PopupMenu && pIface->state().invisible;
+    if (!bSeparator && Name(pIface).empty())
+        unfit.push_back(path + " has no name");
+    if (!bClosedPopup && pIface->rect().isEmpty())
+        unfit.push_back(path + " has no size");
+    for (int i = 0; i < pIface->childCount(); ++i)
+        FindUnfitInBar(pIface->child(i), path, unfit);
+}
+
+TEST_F(AccessibilityTest, EverythingShownIsNamedInEveryViewStyle)
+{
+    auto* pFrame = static_cast<QWidget*>(Frame()->GetWidget());
+    pFrame->show();
+    ASSERT_TRUE(Tree()->GetTreeCtrl().Expand(TreeItem(u"\\Docs"), TVE_EXPAND));
+    for (UINT nView : {ID_VIEW_DETAILS, ID_VIEW_LARGE_ICONS, ID_VIEW_SMALL_ICONS, ID_VIEW_LIST}) {
+        ASSERT_TRUE(Command(nView));
+        PumpEvents();
+        Names nameless;
+        FindNameless(QAccessible::queryAccessibleInterface(pFrame), "", nameless);
+        EXPECT_EQ(nameless, Names{}) << "view " << nView;
+    }
+    QAccessibleInterface* pBar = QAccessible::queryAccessibleInterface(pFrame->findChild<QToolBar*>());
+    Names unfit;
+    FindUnfitInBar(pBar, "", unfit);
+    EXPECT_EQ(unfit, Names{});
+
+    // Too narrow for every button: the bar's own button for the rest shows, and is named.
+    pFrame->resize(160, pFrame->height());
+    PumpEvents();
+    const auto more = Children(pBar, QAccessible::ButtonMenu);
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_EQ(Name(more[0]), "More buttons");
+    EXPECT_TRUE(more[0]->state().hasPopup);
+    unfit.clear();
+    FindUnfitInBar(pBar, "", unfit);
+    EXPECT_EQ(unfit, Names{});
+}
+
+TEST_F(AccessibilityTest, ThePanesAreNamedAndTheTreesHiddenHeaderReadsAsTheTree)
+{
+    QAccessibleInterface* pTree = Interface(Tree()->GetWidget());
+    ASSERT_NE(pTree, nullptr);
+    EXPECT_EQ(Name(pTree), "Folders");
+    ASSERT_NE(pTree->tableInterface(), nullptr);
+    EXPECT_EQ(pTree->tableInterface()->columnDescription(0).toStdString(), "Folders");
+    EXPECT_EQ(Name(pTree->child(0)), "Folders") << "the header, read out before the rows";
+
+    EXPECT_EQ(Name(Interface(List()->GetWidget())), "Contents");
+    // Each of the list's views is named too: the one that has the focus is read out.
+    for (UINT nView : {ID_VIEW_DETAILS, ID_VIEW_LIST}) {
+        ASSERT_TRUE(Command(nView));
+        Focus(List());
+        PumpEvents();
+        EXPECT_EQ(Name(QAccessible::queryAccessibleInterface(QApplication::focusWidget())), "Contents") << nView;
+    }
+}
+
+TEST_F(AccessibilityTest, TheHelpWindowIsADocumentThatEscAndCtrlWClose)
+{
+    const QKeyCombination keys[] = {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)};
+    for (const QKeyCombination key : keys) {
+        Focus(Tree());
+        Key(Qt::Key_F1);
+        QWidget* pHelp = AfxHelpWindow();
+        ASSERT_NE(pHelp, nullptr);
+        QAccessibleInterface* pDocument = QAccessible::queryAccessibleInterface(pHelp);
+        ASSERT_NE(pDocument, nullptr);
+        EXPECT_EQ(pDocument->role(), QAccessible::Document);
+        EXPECT_EQ(Name(pDocument), "Folvane Help");
+        EXPECT_TRUE(pDocument->state().readOnly);
+        QAccessibleTextInterface* pText = pDocument->textInterface();
+        ASSERT_NE(pText, nullptr);
+        const QString text = pText->text(0, pText->characterCount());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Folvane"))) << text.left(40).toStdString();
+        EXPECT_FALSE(text.contains(QChar::ParagraphSeparator)) << "paragraphs read as line ends";
+        EXPECT_TRUE(text.contains(QStringLiteral("The two panes")));
+
+        QTest::keyClick(pHelp, key.key(), key.keyboardModifiers());
+        PumpEvents();
+        EXPECT_EQ(AfxHelpWindow(), nullptr) << QKeySequence(key).toString().toStdString();
+    }
+    AfxCloseHelpWindow();
+}
 
 TEST_F(AccessibilityTest, TheMenusAndEveryCommandBarButtonHaveTheirTexts)
 {

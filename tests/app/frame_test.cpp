@@ -153,6 +153,23 @@ TEST_F(FrameTest, AboutBoxOpensTheHomePageAndStaysOpen)
     EXPECT_TRUE(presenter.boxes.empty());
 }
 
+TEST_F(FrameTest, HomePageWithoutABrowserSaysSoAndTheAboutBoxStaysOpen)
+{
+    opened.bNoProgram = true;
+    bool bOpenAfterClick = false;
+    presenter.OnDialog(IDD_ABOUTBOX, [&](CDialog& dialog) {
+        dialog.ClickDlgButton(IDC_HOME_PAGE);
+        bOpenAfterClick = dialog.IsOpen() != FALSE;
+        return static_cast<INT_PTR>(IDOK);
+    });
+    EXPECT_TRUE(Command(ID_APP_ABOUT));
+    EXPECT_TRUE(bOpenAfterClick);
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].text, u"There is no program to open https://folvane.example.org/.");
+    EXPECT_EQ(presenter.boxes[0].caption, u"Folvane");
+    EXPECT_EQ(presenter.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONHAND));
+}
+
 TEST_F(FrameTest, F1ShowsTheHelpFileFromEitherPane)
 {
     for (CWnd* pFocus : {static_cast<CWnd*>(Tree()), static_cast<CWnd*>(List())}) {

@@ -38,10 +38,12 @@ TEST_F(DeleteTest, OneQuestionThenNoKeepsAndYesDeletes)
 {
     const QuestionCase cases[] = {
         {{u"\\Temp\\a.txt"}, u"Are you sure you want to delete 'a.txt'?\n"},
+        // A link to a folder goes alone, so it is asked about as a file.
+        {{u"\\Temp\\ToOld"}, u"Are you sure you want to delete 'ToOld'?\n"},
         {{u"\\Temp\\Old"}, u"Are you sure you want to delete the folder 'Old' and all its contents?\n"},
         {{u"\\Temp\\Two", u"\\Temp\\b.txt", u"\\Temp\\Three"}, u"Are you sure you want to delete these 3 items?\n"},
     };
-    dev.Folder("Temp/Three").Folder("Temp/Three/In").File("Temp/Three/In/x.txt", "X");
+    dev.Folder("Temp/Three").Folder("Temp/Three/In").File("Temp/Three/In/x.txt", "X").Link("Temp/ToOld", "Old");
     CFileOps ops;
     for (const QuestionCase& c : cases) {
         SCOPED_TRACE(&c - cases);

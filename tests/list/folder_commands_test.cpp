@@ -203,6 +203,22 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"DoubleClickOnEmptySpace", {}, Via::DoubleClick, nullptr, u"\\Docs"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(ListCommandsTest, AFileWithoutAProgramSaysSoAndChangesNothing)
+{
+    OpenFolder(u"\\Docs");
+    SelectRows({u"Plan.doc"});
+    opened.bNoProgram = true;
+    Key(Qt::Key_Return);
+
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].text, u"There is no program to open \\Docs\\Plan.doc.");
+    EXPECT_EQ(presenter.boxes[0].caption, u"Folvane");
+    EXPECT_EQ(presenter.boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONHAND));
+    EXPECT_TRUE(opened.urls.empty());
+    EXPECT_EQ(std::u16string(Tree()->m_szPath), u"\\Docs");
+    EXPECT_EQ(SelectedNames(), Names{u"Plan.doc"});
+}
+
 // ---- New Folder ---------------------------------------------------------------------------
 
 TEST_F(ListCommandsTest, NewFolderAppendsTheNextFreeNameInEditAsTheOnlySelectedRow)
@@ -495,6 +511,20 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Docs/Plan.doc"}},
         DeleteCase{"NothingSelected", {}, false, IDYES, nullptr, {}}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ListCommandsTest, DeletingALinkToAFolderAsksAboutTheLinkAloneAndKeepsTheFolder)
+{
+    device.Link("Docs/ToSub", "Sub");
+    OpenFolder(u"\\Docs");
+    SelectRows({u"ToSub"});
+    ASSERT_EQ(SelectedNames(), Names{u"ToSub"});
+    Key(Qt::Key_Delete);
+
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].text, u"Are you sure you want to delete 'ToSub'?\n");
+    EXPECT_FALSE(device.Exists("Docs/ToSub"));
+    EXPECT_EQ(device.Read("Docs/Sub/x.txt"), "x");
+}
 
 // ---- Selection ----------------------------------------------------------------------------
 

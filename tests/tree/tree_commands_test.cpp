@@ -224,6 +224,40 @@ TEST_F(TreeCommandsTest, DeleteAnsweredYesRemovesTheFolderWithItsContents)
     EXPECT_NE(TreeItem(u"\\Docs"), nullptr);
 }
 
+TEST_F(TreeCommandsTest, AFolderThatCannotBeRemovedWhollyStaysAndTheListShowsWhatIsLeft)
+{
+    device.File("Docs/Sub/gone.txt", "g").Mode("Docs/Sub/Deep/c.txt", 0444);
+    ASSERT_TRUE(SelectFolder(u"\\Docs\\Sub"));
+    ASSERT_EQ(List()->GetListCtrl().GetItemCount(), 2);  // Deep and gone.txt
+    Focus(Tree());
+    Command(ID_FILE_DELETE);
+
+    ASSERT_EQ(presenter.boxes.size(), 2u);
+    EXPECT_EQ(presenter.boxes[1].text, u"Cannot remove \\Docs\\Sub");
+    EXPECT_EQ(device.Read("Docs/Sub/Deep/c.txt"), "c");
+    EXPECT_FALSE(device.Exists("Docs/Sub/gone.txt"));
+    EXPECT_NE(TreeItem(u"\\Docs\\Sub\\Deep"), nullptr);
+    EXPECT_EQ(std::u16string(Tree()->m_szPath), u"\\Docs\\Sub");
+    ASSERT_EQ(List()->GetListCtrl().GetItemCount(), 1);
+    EXPECT_EQ(std::u16string(List()->GetItemRecord(0)->szName), u"Deep");
+}
+
+TEST_F(TreeCommandsTest, DeletingALinkedFolderAsksAboutTheLinkAloneAndKeepsItsTarget)
+{
+    device.Link("ToMusic", "Music");
+    Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(SelectFolder(u"\\ToMusic"));
+    Focus(Tree());
+    Key(Qt::Key_Delete);
+
+    ASSERT_EQ(presenter.boxes.size(), 1u);
+    EXPECT_EQ(presenter.boxes[0].text, u"Are you sure you want to delete 'ToMusic'?\n");
+    EXPECT_FALSE(device.Exists("ToMusic"));
+    EXPECT_EQ(device.Read("Music/song.mp3"), "s");
+    EXPECT_EQ(TreeItem(u"\\ToMusic"), nullptr);
+    EXPECT_NE(TreeItem(u"\\Music"), nullptr);
+}
+
 TEST_F(TreeCommandsTest, DeleteWithTheRootSelectedAsksNothingAndDeletesNothing)
 {
     ASSERT_TRUE(SelectFolder(u"\\"));

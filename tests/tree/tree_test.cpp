@@ -325,9 +325,13 @@ TEST_F(LinkTest, ALinkOutOfTheRootIsARowThatCannotBeOpened)
                   FILE_ATTRIBUTE_REPARSE_POINT);
         for (int j = 0; j < list.GetItemCount(); ++j)
             list.SetItemState(j, j == i ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+        presenter.Clear();
         Command(ID_FILE_OPEN);
-        // Nothing outside is handed to the desktop, and the panes stay where they are.
+        // Nothing outside is handed to the desktop, the shell says so, and the panes stay
+        // where they are.
         EXPECT_TRUE(opened.urls.empty());
+        ASSERT_EQ(presenter.boxes.size(), 1u);
+        EXPECT_EQ(presenter.boxes[0].text, u"Cannot open \\" + name + u".");
         EXPECT_EQ(std::u16string(Tree()->m_szPath), u"\\");
     }
     EXPECT_EQ(nRows, 2);

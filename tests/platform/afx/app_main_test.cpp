@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,13 @@ struct ParseCase {
     bool bHelp;
     std::string error;
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name << ": folvane";
+    for (const std::string& arg : c.args)
+        *os << ' ' << arg;
+}
 
 class OptionParsing : public ::testing::TestWithParam<ParseCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -254,6 +255,19 @@ TEST_F(FrameTest, MenuStateFollowsTheProgramOnly)
     EXPECT_EQ(pMenu->GetMenuState(ID_T_UNDO, MF_BYCOMMAND), MF_GRAYED);
     EXPECT_TRUE(Popup(2)->actions().at(2)->isChecked());
     EXPECT_FALSE(Popup(2)->actions().at(1)->isChecked());
+    // Drawn with round marks: Qt does so for the actions of an exclusive group.
+    for (int i = 0; i < 3; ++i) {
+        QActionGroup* pGroup = Popup(2)->actions().at(i)->actionGroup();
+        ASSERT_NE(pGroup, nullptr) << i;
+        EXPECT_TRUE(pGroup->isExclusive());
+        EXPECT_EQ(pGroup, Popup(2)->actions().at(0)->actionGroup());
+    }
+    // Choosing another item of the range moves no mark: only the program does that.
+    Popup(2)->actions().at(0)->trigger();
+    EXPECT_TRUE(Popup(2)->actions().at(2)->isChecked());
+    EXPECT_FALSE(Popup(2)->actions().at(0)->isChecked());
+    EXPECT_EQ(pMenu->GetMenuState(ID_T_LIST, MF_BYCOMMAND), MF_CHECKED);
+    g_commands.clear();
     // An item outside the range, or a range across popups, changes nothing.
     EXPECT_FALSE(pMenu->CheckMenuRadioItem(ID_T_LARGE, ID_T_SMALL, ID_T_LIST, MF_BYCOMMAND));
     EXPECT_FALSE(pMenu->CheckMenuRadioItem(ID_T_CUT, ID_T_LIST, ID_T_LIST, MF_BYCOMMAND));
@@ -261,8 +275,10 @@ TEST_F(FrameTest, MenuStateFollowsTheProgramOnly)
 
     EXPECT_EQ(pMenu->CheckMenuItem(ID_T_AUTO, MF_CHECKED), MF_UNCHECKED);
     EXPECT_EQ(pMenu->CheckMenuItem(ID_T_AUTO, MF_CHECKED), MF_CHECKED);
-    // Choosing a checked item does not clear its mark: only the program does that.
+    // Choosing a checked item does not clear its mark: only the program does that. A plain
+    // item keeps its check mark.
     QAction* pAuto = Popup(2)->actions().at(3)->menu()->actions().at(0);
+    EXPECT_EQ(pAuto->actionGroup(), nullptr);
     pAuto->trigger();
     EXPECT_TRUE(pAuto->isChecked());
     EXPECT_EQ(pMenu->GetMenuState(ID_T_AUTO, MF_BYCOMMAND), MF_CHECKED);

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ struct KeyCase {
     WPARAM vk;
     bool bCtrl, bShift, bAlt;
 };
+
+void PrintTo(const KeyCase& k, std::ostream* os)
+{
+    *os << k.name << ": Qt key 0x" << std::hex << k.key << " modifiers 0x" << k.modifiers.toInt() << " to VK 0x" << k.vk
+        << std::dec;
+}
 
 class KeyMapping : public KeyFilterTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ struct Dispatch {
     const char* expected;  // the handler that runs
     LRESULT result;
 };
+
+void PrintTo(const Dispatch& d, std::ostream* os)
+{
+    *os << d.name << ": message 0x" << std::hex << d.nMessage << " code 0x" << d.nCode << std::dec << " id " << d.nID
+        << (d.bFromSelf ? " from itself" : "");
+}
 
 class MessageMapTest : public ::testing::TestWithParam<Dispatch> {
 protected:

@@ -11,6 +11,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,11 @@ struct BoxCase {
     QMessageBox::StandardButton press;
     int nExpected;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* os)
+{
+    *os << c.name << ": type 0x" << std::hex << c.nType << std::dec;
+}
 
 class PlatformPresenter : public ::testing::TestWithParam<BoxCase> {
 protected:

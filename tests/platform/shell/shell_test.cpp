@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QUrl>
 
+#include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/icon_data.h"
@@ -14,6 +16,7 @@
 #include "platform/shell/shell_internal.h"
 #include "platform/win32/device.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/message_box.h"
 #include "tests/support/temp_device.h"
 
 namespace {
@@ -41,7 +44,8 @@ protected:
             .File("c.xyzq2")
             .File("README")
             .Link("DocsLink", "Docs")
-            .Link("Dangling", "missing");
+            .Link("Dangling", "missing")
+            .Link("Out", "/usr");
         ASSERT_TRUE(DeviceSetRoot(m_device.Host()));
     }
     void TearDown() override { shell::SetUrlOpenerForTest(nullptr); }
@@ -229,6 +233,72 @@ TEST_F(ShellTest, ShellExecuteOpensOnlyWebAddressesAndExistingFiles)
     ASSERT_TRUE(run(u"\\Letter.txt", nullptr));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(m_device.Host("Letter.txt"))));
+}
+
+// What the message box was asked to show, in the sink's place of the application's box.
+std::vector<std::pair<std::u16string, UINT>> g_boxes;
+
+int RecordBox(LPCWSTR lpszText, UINT nType)
+{
+    g_boxes.emplace_back(lpszText, nType);
+    return IDOK;
+}
+
+struct FailureCase {
+    const char* name;
+    LPCWSTR file;
+    LPCWSTR params;
+    bool bDesktopTakesIt;  // what the desktop answers when it is asked at all
+    DWORD dwError;
+    std::uintptr_t nInstApp;
+    LPCWSTR told;  // the message, or null for none
+};
+
+TEST_F(ShellTest, AFailureIsToldUnlessTheCallerAsksForSilence)
+{
+    const AppMessageBoxSink pfnPrevious = SetAppMessageBoxSink(&RecordBox);
+    bool bDesktopTakesIt = true;
+    shell::SetUrlOpenerForTest([&](const QUrl&) { return bDesktopTakesIt; });
+    const FailureCase cases[] = {
+        {"NoProgramForTheFile", u"\\Letter.txt", nullptr, false, ERROR_NO_ASSOCIATION, 31,
+         u"There is no program to open \\Letter.txt."},
+        {"NoBrowser", kDeviceBrowserPath, u"https://folvane.example.org/", false, ERROR_NO_ASSOCIATION, 31,
+         u"There is no program to open https://folvane.example.org/."},
+        {"MissingFile", u"\\Docs\\Gone.txt", nullptr, true, ERROR_FILE_NOT_FOUND, 2, u"Cannot find \\Docs\\Gone.txt."},
+        {"ALinkOutOfTheRoot", u"\\Out", nullptr, true, ERROR_ACCESS_DENIED, 2, u"Cannot open \\Out."},
+        {"AnAddressTheBrowserDoesNotTake", kDeviceBrowserPath, u"file:///etc/passwd", true, ERROR_INVALID_PARAMETER,
+         31, nullptr},
+        {"AVerbTheShellDoesNotKnow", nullptr, nullptr, true, ERROR_INVALID_PARAMETER, 31, nullptr},
+        {"Opened", u"\\Letter.txt", nullptr, true, ERROR_SUCCESS, 42, nullptr},
+    };
+    for (const FailureCase& c : cases) {
+        for (const DWORD fMask : {DWORD{0}, SEE_MASK_FLAG_NO_UI}) {
+            SCOPED_TRACE(std::string(c.name) + (fMask ? " silent" : ""));
+            g_boxes.clear();
+            bDesktopTakesIt = c.bDesktopTakesIt;
+            SHELLEXECUTEINFOW sei{};
+            sei.cbSize = sizeof(sei);
+            sei.fMask = fMask;
+            sei.lpVerb = c.file ? u"open" : u"print";
+            sei.lpFile = c.file ? c.file : u"\\Letter.txt";
+            sei.lpParameters = c.params;
+            SetLastError(0);
+            const BOOL bOk = ShellExecuteEx(&sei);
+            EXPECT_EQ(bOk != FALSE, c.dwError == ERROR_SUCCESS);
+            if (c.dwError != ERROR_SUCCESS) {
+                EXPECT_EQ(GetLastError(), c.dwError);
+            }
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(sei.hInstApp), c.nInstApp);
+            if (c.told && !fMask) {
+                ASSERT_EQ(g_boxes.size(), 1u);
+                EXPECT_EQ(g_boxes[0].first, c.told);
+                EXPECT_EQ(g_boxes[0].second, static_cast<UINT>(MB_OK | MB_ICONHAND));
+            } else {
+                EXPECT_TRUE(g_boxes.empty());
+            }
+        }
+    }
+    SetAppMessageBoxSink(pfnPrevious);
 }
 
 }  // namespace

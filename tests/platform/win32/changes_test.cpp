@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/win32/device.h"
@@ -156,9 +157,9 @@ TEST_P(Moves, MoveTakesFilesFoldersAndLinksWhole)
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 }
 
-std::string WayName(const ::testing::TestParamInfo<MoveWay>& info)
+std::string NameOf(MoveWay way)
 {
-    switch (info.param) {
+    switch (way) {
     case MoveWay::NoReplace:
         return "NoReplace";
     case MoveWay::FlagRefused:
@@ -166,6 +167,16 @@ std::string WayName(const ::testing::TestParamInfo<MoveWay>& info)
     default:
         return "CrossDevice";
     }
+}
+
+void PrintTo(MoveWay way, std::ostream* os)
+{
+    *os << NameOf(way);
+}
+
+std::string WayName(const ::testing::TestParamInfo<MoveWay>& info)
+{
+    return NameOf(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, Moves,

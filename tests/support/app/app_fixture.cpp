@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDesktopServices>
 #include <QSettings>
 #include <QString>
 #include <QTest>
@@ -21,6 +20,7 @@
 #include "platform/afx/app_main.h"
 #include "platform/afx/dialog.h"
 #include "platform/afx/progress_window.h"
+#include "platform/shell/shell_internal.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
 
@@ -185,25 +185,20 @@ INT_PTR ScriptedPresenter::RunModal(CDialog& dialog)
 
 // ---- The desktop ----------------------------------------------------------------------------
 
-namespace {
-const char* const kOpenedSchemes[] = {"http", "https", "file"};
-}
-
+// In the shell's place of the desktop, so that the desktop's own associations play no part.
 OpenedUrls::OpenedUrls()
 {
-    for (const char* scheme : kOpenedSchemes)
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
+    shell::SetUrlOpenerForTest([this](const QUrl& url) {
+        if (bNoProgram)
+            return false;
+        urls.push_back(url.toString().toStdString());
+        return true;
+    });
 }
 
 OpenedUrls::~OpenedUrls()
 {
-    for (const char* scheme : kOpenedSchemes)
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-}
-
-void OpenedUrls::Open(const QUrl& url)
-{
-    urls.push_back(url.toString().toStdString());
+    shell::SetUrlOpenerForTest(nullptr);
 }
 
 // ---- The application fixture ----------------------------------------------------------------

@@ -10,8 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QObject>
-#include <QUrl>
+#include <Qt>
 
 #include <deque>
 #include <functional>
@@ -95,16 +94,17 @@ public:
 
 // Stands in for the desktop while a test runs: every address that the program asks the
 // desktop to open (the browser, a file's program) is recorded here instead, so that no
-// test ever starts a real program.
-class OpenedUrls : public QObject {
-    Q_OBJECT
+// test ever starts a real program. With bNoProgram the desktop has a program for nothing:
+// it opens nothing and records nothing.
+class OpenedUrls {
 public:
     OpenedUrls();
-    ~OpenedUrls() override;
-    std::vector<std::string> urls;
+    ~OpenedUrls();
+    OpenedUrls(const OpenedUrls&) = delete;
+    OpenedUrls& operator=(const OpenedUrls&) = delete;
 
-public slots:
-    void Open(const QUrl& url);
+    std::vector<std::string> urls;
+    bool bNoProgram = false;
 };
 
 // The real frame with both panes, started through theApp.StartUp() on a temporary device
