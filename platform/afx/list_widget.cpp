@@ -10,6 +10,7 @@
 #include <new>
 #include <numeric>
 
+#include "platform/afx/device_units.h"
 #include "platform/afx/imagelist.h"
 #include "platform/afx/imagelist_data.h"
 #include "platform/afx/label_edit.h"
@@ -291,6 +292,7 @@ ListWidget::ListWidget(CWnd* pWnd, QWidget* parent)
     addWidget(m_pReport);
     addWidget(m_pIcons);
     installEventFilter(this);
+    pHeader->viewport()->installEventFilter(this);
 
     connect(pHeader, &QHeaderView::sectionClicked, this, [this](int nSection) {
         NMLISTVIEW nm{};
@@ -299,8 +301,15 @@ ListWidget::ListWidget(CWnd* pWnd, QWidget* parent)
         Send(nm.hdr, LVN_COLUMNCLICK);
     });
     connect(pHeader, &QHeaderView::sectionResized, this, [this](int nSection, int, int nNewSize) {
-        if (nSection >= 0 && nSection < static_cast<int>(m_pModel->m_columns.size()) && !m_pModel->m_bBatch)
-            m_pModel->m_columns[static_cast<std::size_t>(nSection)].width = nNewSize;
+        if (nSection < 0 || nSection >= static_cast<int>(m_pModel->m_columns.size()) || m_pModel->m_bBatch)
+            return;
+        // Only the person's drag changes a width: one that the header makes by itself (a
+        // minimum for its font) leaves the width set exactly as it came.
+        if (!m_bHeaderDragged)
+            return;
+        ListColumn& c = m_pModel->m_columns[static_cast<std::size_t>(nSection)];
+        c.width = AfxPixelsToDevice(nNewSize);
+        c.shown = nNewSize;
     });
     connect(m_pSelection, &QItemSelectionModel::selectionChanged, this, &ListWidget::OnSelectionChanged);
     connect(m_pSelection, &QItemSelectionModel::currentChanged, this,
@@ -497,8 +506,12 @@ void ListWidget::RestoreColumnWidths()
 {
     QHeaderView* pHeader = m_pReport->header();
     for (std::size_t i = 0; i < m_pModel->m_columns.size(); ++i) {
-        if (pHeader->sectionSize(static_cast<int>(i)) != m_pModel->m_columns[i].width)
-            pHeader->resizeSection(static_cast<int>(i), m_pModel->m_columns[i].width);
+        // A dragged width keeps the pixels it was dragged to.
+        ListColumn& c = m_pModel->m_columns[i];
+        if (c.shown < 0 || AfxPixelsToDevice(c.shown) != c.width)
+            c.shown = AfxDeviceToPixels(c.width);
+        if (pHeader->sectionSize(static_cast<int>(i)) != c.shown)
+            pHeader->resizeSection(static_cast<int>(i), c.shown);
     }
 }
 
@@ -533,7 +546,8 @@ int ListWidget::InsertColumn(int nCol, const LVCOLUMNW& column)
     ListColumn c;
     c.heading = (column.mask & LVCF_TEXT) ? FromWide(column.pszText) : QString();
     c.fmt = (column.mask & LVCF_FMT) ? column.fmt : LVCFMT_LEFT;
-    c.width = (column.mask & LVCF_WIDTH) && column.cx >= 0 ? column.cx : m_pReport->header()->defaultSectionSize();
+    c.width = (column.mask & LVCF_WIDTH) && column.cx >= 0 ? column.cx
+                                                            : AfxPixelsToDevice(m_pReport->header()->defaultSectionSize());
     c.nSubItem = (column.mask & LVCF_SUBITEM) && column.iSubItem >= 0 ? column.iSubItem : nCol;
     // The model has one column before the first is inserted, so that rows show at all.
     if (count == 0) {
@@ -562,14 +576,17 @@ bool ListWidget::SetColumnWidth(int nCol, int cx)
     if (nCol < 0 || nCol >= static_cast<int>(m_pModel->m_columns.size()))
         return false;
     Flush();
+    ListColumn& c = m_pModel->m_columns[static_cast<std::size_t>(nCol)];
     if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+        // The contents' own width, which the header's signal records.
         m_pReport->resizeColumnToContents(nCol);
-        cx = m_pReport->header()->sectionSize(nCol);
+        return true;
     }
     if (cx < 0)
         return false;
-    m_pModel->m_columns[static_cast<std::size_t>(nCol)].width = cx;
-    m_pReport->header()->resizeSection(nCol, cx);
+    c.width = cx;
+    c.shown = AfxDeviceToPixels(cx);
+    m_pReport->header()->resizeSection(nCol, c.shown);
     return true;
 }
 
@@ -1024,6 +1041,14 @@ LRESULT ListWidget::Send(NMHDR& hdr, UINT nCode)
 
 bool ListWidget::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
+    if (pWatched == m_pReport->header()->viewport()) {
+        // The mouse on the header, between press and release, is the person resizing.
+        if (pEvent->type() == QEvent::MouseButtonPress || pEvent->type() == QEvent::MouseButtonDblClick)
+            m_bHeaderDragged = true;
+        else if (pEvent->type() == QEvent::MouseButtonRelease)
+            m_bHeaderDragged = false;
+        return QStackedWidget::eventFilter(pWatched, pEvent);
+    }
     switch (pEvent->type()) {
     case QEvent::Paint:
     case QEvent::UpdateRequest:

@@ -35,7 +35,8 @@ struct ListRow {
 struct ListColumn {
     QString heading;
     int fmt = LVCFMT_LEFT;
-    int width = 100;
+    int width = 100;   // in the handheld's pixels, as the system sets and reads it
+    int shown = -1;    // the header's pixels for width: as set, or as dragged; -1 before
     int nSubItem = 0;
 };
 
@@ -150,6 +151,7 @@ private:
     bool m_bSyncPending = false;
     bool m_bSyncing = false;
     bool m_bDying = false;
+    bool m_bHeaderDragged = false;  // the mouse is down on the header
 
     int m_nPressRow = -1;
     QPoint m_pressPos;
