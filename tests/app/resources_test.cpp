@@ -184,6 +184,9 @@ TEST(Resources, AcceleratorsAreTheDocumentedKeysInOrder) {
         {FSHIFT, VK_INSERT, ID_EDIT_PASTE},    {0, VK_RETURN, ID_FILE_OPEN},
         {0, VK_TAB, ID_NEXT_PANE},             {FCONTROL, 'X', ID_EDIT_CUT},
         {FCONTROL, 'Z', ID_EDIT_UNDO},
+        // Then the desktop's keys for Up and Properties.
+        {0, VK_BACK, ID_GO_UP},                {FALT, VK_UP, ID_GO_UP},
+        {FALT, VK_RETURN, ID_FILE_PROPERTIES},
     };
     const AcceleratorResource* pAccel = FindAccelerators(IDR_MAINFRAME);
     ASSERT_NE(pAccel, nullptr);
@@ -423,6 +426,7 @@ TEST(Resources, HelpFileNamesEveryAcceleratorKey) {
     const std::map<WORD, std::string> names = {
         {VK_BACK, "Backspace"}, {VK_DELETE, "Delete"}, {VK_F1, "F1"},       {VK_F2, "F2"},
         {VK_F5, "F5"},          {VK_INSERT, "Insert"}, {VK_RETURN, "Enter"}, {VK_TAB, "Tab"},
+        {VK_UP, "Up"},
     };
     const AcceleratorResource* pAccel = FindAccelerators(IDR_MAINFRAME);
     ASSERT_NE(pAccel, nullptr);
