@@ -231,8 +231,9 @@ TEST_F(ListCtrlTest, WidthsScaleWithTheFontAndReadBackAsTheyWereSet)
             PumpAfxEvents();
             EXPECT_EQ(List().GetColumnWidth(1), cx);
             // Narrower than the header's own minimum, a column shows at that (or not at all).
-            if (AfxDeviceToPixels(cx) >= header->minimumSectionSize())
+            if (AfxDeviceToPixels(cx) >= header->minimumSectionSize()) {
                 EXPECT_EQ(header->sectionSize(1), AfxDeviceToPixels(cx));
+            }
         }
         // Dragged, the width is stored as the handheld's pixels that show as wide.
         DragDivider(1, 150);
