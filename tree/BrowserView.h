@@ -3,7 +3,7 @@
 // one. Its members are spread over one source per concern: BrowserView.cpp (life),
 // FolderPaths.cpp (items to paths), FolderRefresh.cpp (keeping the tree in line with the
 // file system), TreeCommands.cpp (message map and commands), TreeEdit.cpp (rename in
-// place), TreeProperties.cpp (Properties), and in transfer/ TreeClipboard.cpp (Cut and Copy) and TreeDrag.cpp (drag and
+// place), TreeProperties.cpp (Properties), TreeContextMenu.cpp (the context menu), and in transfer/ TreeClipboard.cpp (Cut and Copy) and TreeDrag.cpp (drag and
 // drop).
 #pragma once
 
@@ -66,6 +66,8 @@ protected:
     void OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
+    // The context menu of a folder (TreeContextMenu.cpp).
+    void OnContextMenu(CWnd* pWnd, CPoint point);
     // Cut and Copy of the selected folder (TreeClipboard.cpp).
     void OnEditCopy();
     void OnEditCut();

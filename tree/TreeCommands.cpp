@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(CBrowserView, CTreeView)
     ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
     ON_COMMAND(ID_EDIT_CUT, OnEditCut)
     ON_NOTIFY_REFLECT(TVN_ITEMEXPANDEDW, OnItemExpanded)
+    ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 void CBrowserView::OnGoUp()

@@ -119,6 +119,13 @@ protected:                                                      \
     {AfxEntryKind::Message, WM_LBUTTONUP, 0, 0, [](CCmdTarget* p, const AfxCall& c) { \
          static_cast<ThisClass*>(p)->OnLButtonUp(static_cast<UINT>(c.wParam), AfxPointFromLParam(c.lParam)); }},
 
+// void OnContextMenu(CWnd* pWnd, CPoint pos): pWnd the window clicked, pos on the screen,
+// (-1, -1) when the menu was asked for from the keyboard.
+#define ON_WM_CONTEXTMENU()                                                          \
+    {AfxEntryKind::Message, WM_CONTEXTMENU, 0, 0, [](CCmdTarget* p, const AfxCall& c) { \
+         static_cast<ThisClass*>(p)->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam)), \
+                                                   AfxPointFromLParam(c.lParam)); }},
+
 // Mouse positions travel in lParam as two signed 16-bit halves, x low.
 inline LPARAM AfxPointToLParam(int x, int y)
 {

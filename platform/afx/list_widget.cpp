@@ -1,6 +1,7 @@
 #include "platform/afx/list_widget.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -95,7 +96,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         m_pOwner->Flush();
+        if (WindowBridge::IsContextMenuKey(event)) {
+            event->accept();
+            m_pOwner->OnContextMenu(this, nullptr);
+            return;
+        }
         Base::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        event->accept();
+        m_pOwner->OnContextMenu(this, event);
     }
 
 private:
@@ -1073,11 +1084,29 @@ bool ListWidget::OnPress(QAbstractItemView* pView, QMouseEvent* event)
     const QModelIndex index = pView->indexAt(pos);
     m_nPressRow = index.isValid() ? index.row() : -1;
     m_pressPos = pos;
+    // The right button beside the rows asks about the folder, not about what was selected.
+    if (event->button() == Qt::RightButton && m_nPressRow < 0 && event->modifiers() == Qt::NoModifier)
+        SetState(-1, 0, LVIS_SELECTED);
     m_bEditOnRelease = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && m_nPressRow >= 0 &&
                        (m_dwStyle & LVS_EDITLABELS) && m_nPressRow == m_nFocus &&
                        (State(m_nPressRow, LVIS_SELECTED) != 0) && SelectedCount() == 1 &&
                        LabelRect(m_nPressRow).contains(pos);
     return true;
+}
+
+void ListWidget::OnContextMenu(QAbstractItemView* pView, QContextMenuEvent* event)
+{
+    if (IsEditing())
+        return;
+    Flush();
+    if (event == nullptr || event->reason() != QContextMenuEvent::Mouse) {
+        WindowBridge::DeliverContextMenu(m_pWnd, nullptr);
+        return;
+    }
+    // Over the rows only: the column header and the scroll bars have no menu.
+    const QPoint at = event->globalPos();
+    if (pView->viewport()->rect().contains(pView->viewport()->mapFromGlobal(at)))
+        WindowBridge::DeliverContextMenu(m_pWnd, &at);
 }
 
 bool ListWidget::OnMove(QAbstractItemView* pView, QMouseEvent* event)
@@ -1113,6 +1142,13 @@ bool ListWidget::OnMove(QAbstractItemView* pView, QMouseEvent* event)
 
 bool ListWidget::OnRelease(QAbstractItemView* pView, QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        // The press chose the rows and asked for the menu; its release changes nothing (a
+        // menu's command may have chosen other rows meanwhile).
+        m_nPressRow = -1;
+        m_bEditOnRelease = false;
+        return false;
+    }
     if (event->button() == Qt::LeftButton)
         WindowBridge::DeliverMouse(m_pWnd, event, pView->viewport());
     if (m_bDragSent) {

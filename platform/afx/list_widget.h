@@ -20,6 +20,7 @@
 
 class CWnd;
 class LabelEditor;
+class QContextMenuEvent;
 struct ImageListData;
 
 struct ListRow {
@@ -112,6 +113,9 @@ public:
     bool OnMove(QAbstractItemView* pView, QMouseEvent* event);
     bool OnRelease(QAbstractItemView* pView, QMouseEvent* event);
     void OnDoubleClick(QAbstractItemView* pView, QMouseEvent* event);
+    // A context menu asked for on a view: by the mouse at the event's point, by the keyboard
+    // (a null event or another reason) wherever the pane puts it.
+    void OnContextMenu(QAbstractItemView* pView, QContextMenuEvent* event);
     // Before the user's input reaches a view: the view's state is brought up to date.
     // bForce puts Qt's selection and current row back to the rows' state even when
     // nothing is pending.

@@ -72,7 +72,7 @@ TEST(Resources, EveryResourceIdIsUniqueWithinItsKind) {
         EXPECT_TRUE(dialogs.insert(g_folvaneResources.pDialogs[i].nID).second);
     for (int i = 0; i < g_folvaneResources.nBitmaps; ++i)
         EXPECT_TRUE(bitmaps.insert(g_folvaneResources.pBitmaps[i].nID).second);
-    EXPECT_EQ(g_folvaneResources.nMenus, 1);
+    EXPECT_EQ(g_folvaneResources.nMenus, 2);
     EXPECT_EQ(g_folvaneResources.nAccelerators, 1);
     EXPECT_EQ(g_folvaneResources.nIcons, 1);
 }
