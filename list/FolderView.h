@@ -1,8 +1,8 @@
 // CFolderView: the right-hand pane, a list view over the entries of one folder. Its
 // members are spread over one source per concern: FolderView.cpp (life and message map),
 // FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp, FolderOptions.cpp,
-// FolderCommands.cpp, FolderProperties.cpp and FolderContextMenu.cpp, and in transfer/ FolderClipboard.cpp (the
-// clipboard) and FolderDrag.cpp (drag and drop).
+// FolderCommands.cpp, FolderProperties.cpp and FolderContextMenu.cpp, and in transfer/
+// FolderClipboard.cpp (the clipboard) and FolderDrag.cpp (drag and drop).
 #pragma once
 
 #include "dialogs/OptionsDlg.h"

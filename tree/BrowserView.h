@@ -3,8 +3,8 @@
 // one. Its members are spread over one source per concern: BrowserView.cpp (life),
 // FolderPaths.cpp (items to paths), FolderRefresh.cpp (keeping the tree in line with the
 // file system), TreeCommands.cpp (message map and commands), TreeEdit.cpp (rename in
-// place), TreeProperties.cpp (Properties), TreeContextMenu.cpp (the context menu), and in transfer/ TreeClipboard.cpp (Cut and Copy) and TreeDrag.cpp (drag and
-// drop).
+// place), TreeProperties.cpp (Properties), TreeContextMenu.cpp (the context menu), and in
+// transfer/ TreeClipboard.cpp (Cut and Copy) and TreeDrag.cpp (drag and drop).
 #pragma once
 
 #include "platform/afx/afx.h"

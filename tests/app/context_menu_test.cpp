@@ -224,16 +224,17 @@ TEST_F(ContextMenuTest, ShiftF10AndTheMenuKeyOpenThePanesMenuBesideWhatIsSelecte
         EXPECT_EQ(presenter.popups[0].Commands(), kFolderCommands);
         EXPECT_EQ(presenter.popups[1].Commands(), kRowCommands);
         EXPECT_EQ(presenter.popups[2].Commands(), kContentsCommands);
-        const CWnd* panes[] = {Tree(), List(), List()};
+        CWnd* panes[] = {Tree(), List(), List()};
         for (std::size_t i = 0; i < 3; ++i) {
             const POINT pt = presenter.popups[i].ptScreen;
-            EXPECT_TRUE(ScreenRect(const_cast<CWnd*>(panes[i])).contains(QPoint(pt.x, pt.y)))
+            EXPECT_TRUE(ScreenRect(panes[i]).contains(QPoint(pt.x, pt.y)))
                 << "popup " << i << " at " << pt.x << "," << pt.y;
             // Greyed or not exactly as the same command in the main menu.
             for (const auto& item : presenter.popups[i].items) {
-                if (item.nID != 0)
+                if (item.nID != 0) {
                     EXPECT_EQ(item.bEnabled, (pMain->GetMenuState(item.nID, MF_BYCOMMAND) & MF_GRAYED) == 0)
                         << item.nID;
+                }
             }
         }
         // The row's menu opens at the row that was selected.
