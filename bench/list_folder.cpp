@@ -32,6 +32,7 @@
 #include "bench/harness/window.h"
 #include "app/MainFrame.h"
 #include "list/FolderView.h"
+#include "platform/afx/icon_theme.h"
 #include "platform/win32/device.h"
 
 namespace {
@@ -61,6 +62,8 @@ int RunListChild(int argc, char** argv)
     }
     bench::UseOffscreenPlatform();
     QApplication app(argc, argv);
+    // The type icons from the icon theme, as the program finds it.
+    AfxUseDesktopIconTheme();
     if (!theApp.StartUp()) {
         std::fprintf(stderr, "list_folder: the main window did not start\n");
         return 4;

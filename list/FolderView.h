@@ -1,8 +1,8 @@
 // CFolderView: the right-hand pane, a list view over the entries of one folder. Its
 // members are spread over one source per concern: FolderView.cpp (life and message map),
 // FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp, FolderOptions.cpp,
-// FolderCommands.cpp and FolderProperties.cpp, and in transfer/ FolderClipboard.cpp (the
-// clipboard) and FolderDrag.cpp (drag and drop).
+// FolderCommands.cpp, FolderProperties.cpp and FolderContextMenu.cpp, and in transfer/
+// FolderClipboard.cpp (the clipboard) and FolderDrag.cpp (drag and drop).
 #pragma once
 
 #include "dialogs/OptionsDlg.h"
@@ -139,6 +139,9 @@ protected:
 
     // The focused row's Properties (FolderProperties.cpp).
     void OnFileProperties();
+
+    // The context menu of the rows or of the folder (FolderContextMenu.cpp).
+    void OnContextMenu(CWnd* pWnd, CPoint point);
 
     // The rows go with the widget, so their records are freed before it goes.
     void OnWidgetDestroyed() override;

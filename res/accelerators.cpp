@@ -26,6 +26,10 @@ constexpr ACCEL kMainAccelerators[] = {
     {kKey, VK_TAB, ID_NEXT_PANE},
     {kKey | FCONTROL, 'X', ID_EDIT_CUT},
     {kKey | FCONTROL, 'Z', ID_EDIT_UNDO},
+    // The desktop's own keys for Up and Properties, beside the device's.
+    {kKey, VK_BACK, ID_GO_UP},
+    {kKey | FALT, VK_UP, ID_GO_UP},
+    {kKey | FALT, VK_RETURN, ID_FILE_PROPERTIES},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Menu IDR_MAINFRAME, the command bar's menu. Undo is greyed here although the frame
-// handles it: the command only says that there is no undo.
+// handles it: the command only says that there is no undo. Menu IDR_CONTEXT_MENUS holds
+// the panes' context menus, one popup each: a folder of the tree, a row of the list, and
+// the list's folder itself (beside the rows); they raise the menu's own commands.
 #include "res/resource.h"
 #include "res/resource_tables.h"
 
@@ -49,8 +51,41 @@ constexpr MenuEntry kMainMenu[] = {
     {1, 0, ID_VIEW_OPTIONS, u"&Options..."},
 };
 
+constexpr MenuEntry kContextMenus[] = {
+    {0, MF_POPUP, 0, u"Folder"},
+    {1, 0, ID_EDIT_CUT, u"Cu&t\tCtrl+X"},
+    {1, 0, ID_EDIT_COPY, u"&Copy\tCtrl+C"},
+    {1, 0, ID_EDIT_PASTE, u"&Paste\tCtrl+V"},
+    {1, 0, ID_EDIT_PASTE_SHORTCUT, u"Paste &Shortcut"},
+    {1, MF_SEPARATOR, 0, u""},
+    {1, 0, ID_FILE_DELETE, u"&Delete\tDelete"},
+    {1, 0, ID_FILE_RENAME, u"Rena&me\tF2"},
+    {1, 0, ID_FILE_PROPERTIES, u"P&roperties\tAlt+Enter"},
+    {1, MF_SEPARATOR, 0, u""},
+    {1, 0, ID_FILE_NEW, u"&New Folder"},
+    {1, 0, ID_VIEW_REFRESH, u"&Refresh\tF5"},
+
+    {0, MF_POPUP, 0, u"Entry"},
+    {1, 0, ID_FILE_OPEN, u"&Open\tEnter"},
+    {1, MF_SEPARATOR, 0, u""},
+    {1, 0, ID_EDIT_CUT, u"Cu&t\tCtrl+X"},
+    {1, 0, ID_EDIT_COPY, u"&Copy\tCtrl+C"},
+    {1, MF_SEPARATOR, 0, u""},
+    {1, 0, ID_FILE_DELETE, u"&Delete\tDelete"},
+    {1, 0, ID_FILE_RENAME, u"Rena&me\tF2"},
+    {1, 0, ID_FILE_PROPERTIES, u"P&roperties\tAlt+Enter"},
+
+    {0, MF_POPUP, 0, u"Contents"},
+    {1, 0, ID_EDIT_PASTE, u"&Paste\tCtrl+V"},
+    {1, 0, ID_EDIT_PASTE_SHORTCUT, u"Paste &Shortcut"},
+    {1, MF_SEPARATOR, 0, u""},
+    {1, 0, ID_FILE_NEW, u"&New Folder"},
+    {1, 0, ID_VIEW_REFRESH, u"&Refresh\tF5"},
+};
+
 }  // namespace
 
-const MenuResource g_menus[1] = {
+const MenuResource g_menus[2] = {
     {IDR_MAINFRAME, kMainMenu, static_cast<int>(std::size(kMainMenu))},
+    {IDR_CONTEXT_MENUS, kContextMenus, static_cast<int>(std::size(kContextMenus))},
 };

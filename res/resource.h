@@ -7,6 +7,7 @@
 #define IDB_FOLDER_IMAGES 136
 #define IDD_OPTIONS 145
 #define IDD_PROPERTIES 146
+#define IDR_CONTEXT_MENUS 150
 
 // Dialog controls
 #define IDC_SHOW_ALL 1010

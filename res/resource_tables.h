@@ -5,7 +5,7 @@
 
 #include "platform/afx/resources.h"
 
-extern const MenuResource g_menus[1];
+extern const MenuResource g_menus[2];
 extern const AcceleratorResource g_accelerators[1];
 extern const StringEntry g_strings[20];
 extern const DialogTemplate g_dialogs[3];

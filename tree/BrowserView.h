@@ -2,9 +2,10 @@
 // "My Handheld PC", which stands for "\". The tree's structure is the path: no item stores
 // one. Its members are spread over one source per concern: BrowserView.cpp (life),
 // FolderPaths.cpp (items to paths), FolderRefresh.cpp (keeping the tree in line with the
-// file system), TreeLoad.cpp (loading the hierarchy beside the UI), TreeCommands.cpp (message map and commands), TreeEdit.cpp (rename in
-// place), TreeProperties.cpp (Properties), and in transfer/ TreeClipboard.cpp (Cut and Copy) and TreeDrag.cpp (drag and
-// drop).
+// file system), TreeLoad.cpp (loading the hierarchy beside the UI), TreeWatch.cpp
+// (following the file system), TreeCommands.cpp (message map and commands), TreeEdit.cpp
+// (rename in place), TreeProperties.cpp (Properties), TreeContextMenu.cpp (the context
+// menu), and in transfer/ TreeClipboard.cpp (Cut and Copy) and TreeDrag.cpp (drag and drop).
 #pragma once
 
 #include <string>
@@ -82,6 +83,8 @@ protected:
     void OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult);
     LRESULT OnFoldersRead(WPARAM wParam, LPARAM lParam);
+    // The context menu of a folder (TreeContextMenu.cpp).
+    void OnContextMenu(CWnd* pWnd, CPoint point);
     // Cut and Copy of the selected folder (TreeClipboard.cpp).
     void OnEditCopy();
     void OnEditCut();

@@ -24,6 +24,7 @@ BEGIN_MESSAGE_MAP(CBrowserView, CTreeView)
     ON_MESSAGE(WM_TREE_FOLDERSREAD, OnFoldersRead)
     ON_MESSAGE(WM_TREE_FOLDERSCHANGED, OnFoldersChanged)
     ON_WM_TIMER()
+    ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 void CBrowserView::OnGoUp()

@@ -18,6 +18,7 @@
 #include <iostream>
 
 #include "platform/afx/help_window.h"
+#include "platform/afx/icon_theme.h"
 #include "platform/afx/progress_window.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
@@ -81,6 +82,7 @@ int RunApplication(const PlatformOptions& options)
     AfxInstallKeyFilter();
     AfxInstallAppMessageBox();
     AfxInstallProgressWindow();
+    AfxUseDesktopIconTheme();
 
     CWinApp* pApp = AfxGetApp();
     if (!pApp) {

@@ -127,6 +127,12 @@ protected:                                                      \
 #define ON_MESSAGE(message, memberFxn)                                               \
     {AfxEntryKind::Message, static_cast<UINT>(message), 0, 0, [](CCmdTarget* p, const AfxCall& c) { \
          *c.pResult = static_cast<ThisClass*>(p)->memberFxn(c.wParam, c.lParam); }},
+// void OnContextMenu(CWnd* pWnd, CPoint pos): pWnd the window clicked, pos on the screen,
+// (-1, -1) when the menu was asked for from the keyboard.
+#define ON_WM_CONTEXTMENU()                                                          \
+    {AfxEntryKind::Message, WM_CONTEXTMENU, 0, 0, [](CCmdTarget* p, const AfxCall& c) { \
+         static_cast<ThisClass*>(p)->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam)), \
+                                                   AfxPointFromLParam(c.lParam)); }},
 
 // Mouse positions travel in lParam as two signed 16-bit halves, x low.
 inline LPARAM AfxPointToLParam(int x, int y)

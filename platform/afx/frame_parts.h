@@ -7,6 +7,8 @@
 
 #include "platform/afx/framewnd.h"
 
+class QAction;
+class QMenu;
 class QMenuBar;
 class QToolBar;
 
@@ -28,3 +30,8 @@ void AfxMakeCommandBarAccessible(QToolBar* pToolBar);
 
 // The text of a menu item without its mnemonic marks and key text: "Rena&me" -> "Rename".
 QString AfxPlainMenuText(LPCWSTR pszText);
+
+// The widget of a popup menu (null for a menu that is none), and the command of one of
+// its actions (0 for none).
+QMenu* AfxPopupWidget(const CMenu& rMenu);
+UINT AfxPopupCommand(const CMenu& rMenu, const QAction* pAction);

@@ -13,17 +13,13 @@
 #include <string>
 
 #include "platform/afx/frame_parts.h"
+#include "platform/afx/frame_placement.h"
 #include "platform/afx/resources.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
 #include "platform/afx/xpm.h"
 
 namespace {
-
-// A frame's size when the creation record names none: room for the tree and the four
-// columns of the list.
-constexpr int kDefaultWidth = 760;
-constexpr int kDefaultHeight = 480;
 
 class FrameWidget : public QMainWindow {
 public:
@@ -100,10 +96,11 @@ void* CFrameWnd::CreateWidget(const CREATESTRUCTW& cs, CWnd* pParentWnd)
     const QIcon icon = IconOf(m_nIDResource);
     if (!icon.isNull())
         pFrame->setWindowIcon(icon);
+    // Without a size of the creation record's, the place it had last time.
     if (cs.cx > 0 && cs.cy > 0)
         pFrame->resize(cs.cx, cs.cy);
     else
-        pFrame->resize(kDefaultWidth, kDefaultHeight);
+        AfxPlaceFrame(pFrame);
 
     auto* pBar = new QToolBar(pFrame);
     pBar->setObjectName(QStringLiteral("CommandBar"));
@@ -161,6 +158,7 @@ BOOL CFrameWnd::CreatePanes(LPCREATESTRUCT /*lpcs*/, CCreateContext* /*pContext*
 
 void CFrameWnd::OnClose()
 {
+    AfxSaveFramePlacement(WindowBridge::Widget(this));
     DestroyWindow();
 }
 

@@ -21,9 +21,32 @@ struct CCreateContext {
     CFrameWnd* m_pCurrentFrame = nullptr;
 };
 
-// A menu of a frame (or one of its popups), addressed by command.
+class CWnd;
+
+// A menu of a frame (or one of its popups), addressed by command; or a menu loaded from a
+// resource, whose popups are shown where the pointer is.
 class CMenu {
 public:
+    CMenu() = default;
+    ~CMenu();
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
+
+    // Loads menu resource nIDResource; its popups are its submenus. FALSE when there is
+    // no such resource or the menu holds one already.
+    BOOL LoadMenu(UINT nIDResource);
+    BOOL DestroyMenu();
+    // The popup at nPos of this menu, owned by this menu; null when there is none.
+    CMenu* GetSubMenu(int nPos);
+    // Shows this popup at (x, y) on the screen until the person chooses or dismisses it,
+    // then sends the chosen command to pWnd as WM_COMMAND. With TPM_RETURNCMD the
+    // command is returned instead (0 for none) and nothing is sent.
+    BOOL TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT lpRect = nullptr);
+    // Items by position: separators count, and have id 0.
+    int GetMenuItemCount() const;
+    UINT GetMenuItemID(int nPos) const;
+    int GetMenuStringW(UINT nIDItem, LPWSTR lpString, int nMaxCount, UINT nFlags) const;
+
     // Returns the previous state (MF_CHECKED or MF_UNCHECKED), or (UINT)-1 if no such item.
     UINT CheckMenuItem(UINT nIDCheckItem, UINT nCheck);
     // Puts the radio mark on nIDCheckItem and clears it from the others in the range.

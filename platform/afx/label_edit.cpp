@@ -5,6 +5,25 @@
 
 #include "platform/win32/types.h"
 
+namespace {
+
+// The field keeps every key it is given: one it has no use for (Up, Down, the page keys)
+// would otherwise travel on to the view beneath and move its selection under the edit,
+// which then ends on another item than the one being renamed.
+class LabelField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        event->accept();
+    }
+};
+
+}  // namespace
+
 LabelEditor::~LabelEditor()
 {
     // The view is going: the owner's handler must not run on a half-destroyed view.
@@ -19,7 +38,7 @@ void LabelEditor::Start(QWidget* pViewport, const QRect& rect, const QString& te
 {
     if (m_pEdit)
         End(true);
-    auto* pEdit = new QLineEdit(pViewport);
+    auto* pEdit = new LabelField(pViewport);
     pEdit->setFrame(true);
     pEdit->setMaxLength(MAX_PATH - 1);
     pEdit->setText(text);

@@ -1,6 +1,7 @@
 #include "platform/afx/list_widget.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <new>
 #include <numeric>
 
+#include "platform/afx/device_units.h"
 #include "platform/afx/imagelist.h"
 #include "platform/afx/imagelist_data.h"
 #include "platform/afx/label_edit.h"
@@ -94,7 +96,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         m_pOwner->Flush();
+        if (WindowBridge::IsContextMenuKey(event)) {
+            event->accept();
+            m_pOwner->OnContextMenu(this, nullptr);
+            return;
+        }
         Base::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        event->accept();
+        m_pOwner->OnContextMenu(this, event);
     }
 
 private:
@@ -291,6 +303,7 @@ ListWidget::ListWidget(CWnd* pWnd, QWidget* parent)
     addWidget(m_pReport);
     addWidget(m_pIcons);
     installEventFilter(this);
+    pHeader->viewport()->installEventFilter(this);
 
     connect(pHeader, &QHeaderView::sectionClicked, this, [this](int nSection) {
         NMLISTVIEW nm{};
@@ -299,8 +312,15 @@ ListWidget::ListWidget(CWnd* pWnd, QWidget* parent)
         Send(nm.hdr, LVN_COLUMNCLICK);
     });
     connect(pHeader, &QHeaderView::sectionResized, this, [this](int nSection, int, int nNewSize) {
-        if (nSection >= 0 && nSection < static_cast<int>(m_pModel->m_columns.size()) && !m_pModel->m_bBatch)
-            m_pModel->m_columns[static_cast<std::size_t>(nSection)].width = nNewSize;
+        if (nSection < 0 || nSection >= static_cast<int>(m_pModel->m_columns.size()) || m_pModel->m_bBatch)
+            return;
+        // Only the person's drag changes a width: one that the header makes by itself (a
+        // minimum for its font) leaves the width set exactly as it came.
+        if (!m_bHeaderDragged)
+            return;
+        ListColumn& c = m_pModel->m_columns[static_cast<std::size_t>(nSection)];
+        c.width = AfxPixelsToDevice(nNewSize);
+        c.shown = nNewSize;
     });
     connect(m_pSelection, &QItemSelectionModel::selectionChanged, this, &ListWidget::OnSelectionChanged);
     connect(m_pSelection, &QItemSelectionModel::currentChanged, this,
@@ -497,8 +517,12 @@ void ListWidget::RestoreColumnWidths()
 {
     QHeaderView* pHeader = m_pReport->header();
     for (std::size_t i = 0; i < m_pModel->m_columns.size(); ++i) {
-        if (pHeader->sectionSize(static_cast<int>(i)) != m_pModel->m_columns[i].width)
-            pHeader->resizeSection(static_cast<int>(i), m_pModel->m_columns[i].width);
+        // A dragged width keeps the pixels it was dragged to.
+        ListColumn& c = m_pModel->m_columns[i];
+        if (c.shown < 0 || AfxPixelsToDevice(c.shown) != c.width)
+            c.shown = AfxDeviceToPixels(c.width);
+        if (pHeader->sectionSize(static_cast<int>(i)) != c.shown)
+            pHeader->resizeSection(static_cast<int>(i), c.shown);
     }
 }
 
@@ -533,7 +557,8 @@ int ListWidget::InsertColumn(int nCol, const LVCOLUMNW& column)
     ListColumn c;
     c.heading = (column.mask & LVCF_TEXT) ? FromWide(column.pszText) : QString();
     c.fmt = (column.mask & LVCF_FMT) ? column.fmt : LVCFMT_LEFT;
-    c.width = (column.mask & LVCF_WIDTH) && column.cx >= 0 ? column.cx : m_pReport->header()->defaultSectionSize();
+    c.width = (column.mask & LVCF_WIDTH) && column.cx >= 0 ? column.cx
+                                                            : AfxPixelsToDevice(m_pReport->header()->defaultSectionSize());
     c.nSubItem = (column.mask & LVCF_SUBITEM) && column.iSubItem >= 0 ? column.iSubItem : nCol;
     // The model has one column before the first is inserted, so that rows show at all.
     if (count == 0) {
@@ -562,14 +587,17 @@ bool ListWidget::SetColumnWidth(int nCol, int cx)
     if (nCol < 0 || nCol >= static_cast<int>(m_pModel->m_columns.size()))
         return false;
     Flush();
+    ListColumn& c = m_pModel->m_columns[static_cast<std::size_t>(nCol)];
     if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+        // The contents' own width, which the header's signal records.
         m_pReport->resizeColumnToContents(nCol);
-        cx = m_pReport->header()->sectionSize(nCol);
+        return true;
     }
     if (cx < 0)
         return false;
-    m_pModel->m_columns[static_cast<std::size_t>(nCol)].width = cx;
-    m_pReport->header()->resizeSection(nCol, cx);
+    c.width = cx;
+    c.shown = AfxDeviceToPixels(cx);
+    m_pReport->header()->resizeSection(nCol, c.shown);
     return true;
 }
 
@@ -1038,6 +1066,14 @@ bool ListWidget::eventFilter(QObject* pWatched, QEvent* pEvent)
                                  static_cast<QWidget*>(m_pIcons)})
             pWidget->setAccessibleName(windowTitle());
     }
+    if (pWatched == m_pReport->header()->viewport()) {
+        // The mouse on the header, between press and release, is the person resizing.
+        if (pEvent->type() == QEvent::MouseButtonPress || pEvent->type() == QEvent::MouseButtonDblClick)
+            m_bHeaderDragged = true;
+        else if (pEvent->type() == QEvent::MouseButtonRelease)
+            m_bHeaderDragged = false;
+        return QStackedWidget::eventFilter(pWatched, pEvent);
+    }
     switch (pEvent->type()) {
     case QEvent::Paint:
     case QEvent::UpdateRequest:
@@ -1062,11 +1098,29 @@ bool ListWidget::OnPress(QAbstractItemView* pView, QMouseEvent* event)
     const QModelIndex index = pView->indexAt(pos);
     m_nPressRow = index.isValid() ? index.row() : -1;
     m_pressPos = pos;
+    // The right button beside the rows asks about the folder, not about what was selected.
+    if (event->button() == Qt::RightButton && m_nPressRow < 0 && event->modifiers() == Qt::NoModifier)
+        SetState(-1, 0, LVIS_SELECTED);
     m_bEditOnRelease = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && m_nPressRow >= 0 &&
                        (m_dwStyle & LVS_EDITLABELS) && m_nPressRow == m_nFocus &&
                        (State(m_nPressRow, LVIS_SELECTED) != 0) && SelectedCount() == 1 &&
                        LabelRect(m_nPressRow).contains(pos);
     return true;
+}
+
+void ListWidget::OnContextMenu(QAbstractItemView* pView, QContextMenuEvent* event)
+{
+    if (IsEditing())
+        return;
+    Flush();
+    if (event == nullptr || event->reason() != QContextMenuEvent::Mouse) {
+        WindowBridge::DeliverContextMenu(m_pWnd, nullptr);
+        return;
+    }
+    // Over the rows only: the column header and the scroll bars have no menu.
+    const QPoint at = event->globalPos();
+    if (pView->viewport()->rect().contains(pView->viewport()->mapFromGlobal(at)))
+        WindowBridge::DeliverContextMenu(m_pWnd, &at);
 }
 
 bool ListWidget::OnMove(QAbstractItemView* pView, QMouseEvent* event)
@@ -1102,6 +1156,13 @@ bool ListWidget::OnMove(QAbstractItemView* pView, QMouseEvent* event)
 
 bool ListWidget::OnRelease(QAbstractItemView* pView, QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        // The press chose the rows and asked for the menu; its release changes nothing (a
+        // menu's command may have chosen other rows meanwhile).
+        m_nPressRow = -1;
+        m_bEditOnRelease = false;
+        return false;
+    }
     if (event->button() == Qt::LeftButton)
         WindowBridge::DeliverMouse(m_pWnd, event, pView->viewport());
     if (m_bDragSent) {

@@ -20,6 +20,7 @@
 
 class CWnd;
 class LabelEditor;
+class QContextMenuEvent;
 struct ImageListData;
 
 struct ListRow {
@@ -35,7 +36,8 @@ struct ListRow {
 struct ListColumn {
     QString heading;
     int fmt = LVCFMT_LEFT;
-    int width = 100;
+    int width = 100;   // in the handheld's pixels, as the system sets and reads it
+    int shown = -1;    // the header's pixels for width: as set, or as dragged; -1 before
     int nSubItem = 0;
 };
 
@@ -113,6 +115,9 @@ public:
     bool OnMove(QAbstractItemView* pView, QMouseEvent* event);
     bool OnRelease(QAbstractItemView* pView, QMouseEvent* event);
     void OnDoubleClick(QAbstractItemView* pView, QMouseEvent* event);
+    // A context menu asked for on a view: by the mouse at the event's point, by the keyboard
+    // (a null event or another reason) wherever the pane puts it.
+    void OnContextMenu(QAbstractItemView* pView, QContextMenuEvent* event);
     // Before the user's input reaches a view: the view's state is brought up to date.
     // bForce puts Qt's selection and current row back to the rows' state even when
     // nothing is pending.
@@ -152,6 +157,7 @@ private:
     bool m_bSyncPending = false;
     bool m_bSyncing = false;
     bool m_bDying = false;
+    bool m_bHeaderDragged = false;  // the mouse is down on the header
 
     int m_nPressRow = -1;
     QPoint m_pressPos;

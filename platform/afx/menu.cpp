@@ -6,15 +6,20 @@
 // draws a round mark instead of a check; the group never decides a mark itself.
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "platform/afx/frame_parts.h"
+#include "platform/afx/presenter.h"
 #include "platform/afx/resources.h"
+#include "platform/afx/wnd.h"
 
 namespace {
 
@@ -25,8 +30,19 @@ struct MenuItem {
 };
 
 struct MenuImpl {
+    std::unique_ptr<QMenuBar> owned;  // a loaded menu's own bar, never shown
     QPointer<QMenuBar> bar;
+    QPointer<QMenu> popup;            // a submenu: the popup it stands for
+    bool bShared = false;             // a submenu: its actions are its root's
     std::vector<MenuItem> items;  // in menu order
+    std::vector<std::unique_ptr<CMenu>> subMenus;  // handed out by GetSubMenu; go first
+
+    QList<QAction*> Actions() const
+    {
+        if (popup)
+            return popup->actions();
+        return bar ? bar->actions() : QList<QAction*>();
+    }
 
     MenuItem* Find(UINT nID)
     {
@@ -156,10 +172,13 @@ void AfxReleaseMenu(CMenu& rMenu)
     MenuImpl* impl = Impl(&rMenu);
     if (impl == nullptr)
         return;
-    // The actions' connections hold the impl; cut them before it goes.
-    for (MenuItem& item : impl->items) {
-        if (item.action)
-            QObject::disconnect(item.action, &QAction::triggered, nullptr, nullptr);
+    // The actions' connections hold the impl; cut them before it goes. A submenu's are its
+    // root's, which cuts them itself.
+    if (!impl->bShared) {
+        for (MenuItem& item : impl->items) {
+            if (item.action)
+                QObject::disconnect(item.action, &QAction::triggered, nullptr, nullptr);
+        }
     }
     delete impl;
     rMenu.m_pImpl = nullptr;
@@ -263,4 +282,163 @@ UINT CMenu::GetMenuState(UINT nID, UINT nFlags) const
     if (!pItem->action->isEnabled())
         nState |= MF_GRAYED;
     return nState;
+}
+
+// ---- Menus loaded from resources, shown as popups --------------------------------------
+
+namespace {
+
+bool IsInside(const QObject* pObject, const QObject* pAncestor)
+{
+    for (const QObject* p = pObject; p != nullptr; p = p->parent()) {
+        if (p == pAncestor)
+            return true;
+    }
+    return false;
+}
+
+const QAction* ActionAt(const MenuImpl* impl, int nPos)
+{
+    if (impl == nullptr || nPos < 0)
+        return nullptr;
+    const QList<QAction*> actions = impl->Actions();
+    return nPos < actions.size() ? actions[nPos] : nullptr;
+}
+
+}  // namespace
+
+CMenu::~CMenu()
+{
+    AfxReleaseMenu(*this);
+}
+
+BOOL CMenu::LoadMenu(UINT nIDResource)
+{
+    if (m_pImpl != nullptr || AfxFindMenu(nIDResource) == nullptr ||
+        !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return FALSE;
+    // The bar only holds the popups; the commands go where TrackPopupMenu sends them.
+    auto pBar = std::make_unique<QMenuBar>();
+    pBar->setNativeMenuBar(false);
+    AfxBuildMenu(*this, pBar.get(), nIDResource, nullptr);
+    Impl(this)->owned = std::move(pBar);
+    return TRUE;
+}
+
+BOOL CMenu::DestroyMenu()
+{
+    if (m_pImpl == nullptr)
+        return FALSE;
+    AfxReleaseMenu(*this);
+    return TRUE;
+}
+
+CMenu* CMenu::GetSubMenu(int nPos)
+{
+    MenuImpl* impl = Impl(this);
+    const QAction* pAction = ActionAt(impl, nPos);
+    if (pAction == nullptr)
+        return nullptr;
+    QMenu* pPopup = nullptr;
+    const QObject* pOwner = impl->popup ? static_cast<QObject*>(impl->popup) : static_cast<QObject*>(impl->bar);
+    for (QMenu* pMenu : pOwner->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) {
+        if (pMenu->menuAction() == pAction)
+            pPopup = pMenu;
+    }
+    if (pPopup == nullptr)
+        return nullptr;
+    for (const auto& pSub : impl->subMenus) {
+        if (Impl(pSub.get()) != nullptr && Impl(pSub.get())->popup == pPopup)
+            return pSub.get();
+    }
+    auto* sub = new MenuImpl;
+    sub->popup = pPopup;
+    sub->bShared = true;
+    for (const MenuItem& item : impl->items) {
+        if (item.action && IsInside(item.action, pPopup))
+            sub->items.push_back(item);
+    }
+    auto pSub = std::make_unique<CMenu>();
+    pSub->m_pImpl = sub;
+    impl->subMenus.push_back(std::move(pSub));
+    return impl->subMenus.back().get();
+}
+
+BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT /*lpRect*/)
+{
+    MenuImpl* impl = Impl(this);
+    if (impl == nullptr || !impl->popup)
+        return FALSE;
+    // The owner may go while the menu is up; it is looked up again afterwards.
+    const HWND hWnd = pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr;
+    const UINT nID = AfxGetPresenter().TrackPopupMenu(*this, nFlags, POINT{x, y});
+    if ((nFlags & TPM_RETURNCMD) != 0)
+        return static_cast<BOOL>(nID);
+    if (CWnd* pOwner = CWnd::FromHandle(hWnd); nID != 0 && pOwner != nullptr)
+        pOwner->SendMessage(WM_COMMAND, nID, 0);
+    return TRUE;
+}
+
+int CMenu::GetMenuItemCount() const
+{
+    const MenuImpl* impl = Impl(this);
+    return impl != nullptr ? static_cast<int>(impl->Actions().size()) : -1;
+}
+
+UINT CMenu::GetMenuItemID(int nPos) const
+{
+    const MenuImpl* impl = Impl(this);
+    const QAction* pAction = ActionAt(impl, nPos);
+    if (pAction == nullptr)
+        return static_cast<UINT>(-1);
+    if (pAction->isSeparator())
+        return 0;
+    for (const MenuItem& item : impl->items) {
+        if (item.action.data() == pAction)
+            return item.nID;
+    }
+    return static_cast<UINT>(-1);  // a popup
+}
+
+int CMenu::GetMenuStringW(UINT nIDItem, LPWSTR lpString, int nMaxCount, UINT nFlags) const
+{
+    if (lpString != nullptr && nMaxCount > 0)
+        lpString[0] = 0;
+    MenuImpl* impl = Impl(this);
+    if (impl == nullptr)
+        return 0;
+    const QAction* pAction = nullptr;
+    if ((nFlags & MF_BYPOSITION) != 0) {
+        pAction = ActionAt(impl, static_cast<int>(nIDItem));
+    } else if (const MenuItem* pItem = impl->Find(nIDItem)) {
+        pAction = pItem->action.data();
+    }
+    if (pAction == nullptr)
+        return 0;
+    const QString text = pAction->text();
+    if (lpString == nullptr || nMaxCount <= 0)
+        return static_cast<int>(text.size());
+    // As the device does: cut to the buffer, always terminated.
+    const int n = std::min(static_cast<int>(text.size()), nMaxCount - 1);
+    std::copy_n(reinterpret_cast<const WCHAR*>(text.utf16()), n, lpString);
+    lpString[n] = 0;
+    return n;
+}
+
+QMenu* AfxPopupWidget(const CMenu& rMenu)
+{
+    const MenuImpl* impl = Impl(&rMenu);
+    return impl != nullptr ? impl->popup.data() : nullptr;
+}
+
+UINT AfxPopupCommand(const CMenu& rMenu, const QAction* pAction)
+{
+    const MenuImpl* impl = Impl(&rMenu);
+    if (impl == nullptr || pAction == nullptr)
+        return 0;
+    for (const MenuItem& item : impl->items) {
+        if (item.action.data() == pAction)
+            return item.nID;
+    }
+    return 0;
 }

@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 
 #include "platform/afx/dialog.h"
+#include "platform/afx/frame_parts.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
 
@@ -94,6 +97,21 @@ public:
         }
     }
 
+    UINT TrackPopupMenu(CMenu& menu, UINT /*nFlags*/, POINT ptScreen) override
+    {
+        QMenu* pMenu = AfxPopupWidget(menu);
+        if (!pMenu || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return 0;
+        // The menu's own bar is never shown: for the window system the popup belongs to the
+        // window it opens over.
+        pMenu->winId();
+        if (QWindow* pWindow = pMenu->windowHandle(); pWindow && !pWindow->transientParent()) {
+            if (QWidget* pOwner = OwnerWidget(); pOwner && pOwner->window()->windowHandle())
+                pWindow->setTransientParent(pOwner->window()->windowHandle());
+        }
+        return AfxPopupCommand(menu, pMenu->exec(QPoint(ptScreen.x, ptScreen.y)));
+    }
+
     INT_PTR RunModal(CDialog& dialog) override
     {
         auto* widget = qobject_cast<QDialog*>(WindowBridge::Widget(&dialog));
@@ -109,6 +127,11 @@ PlatformPresenter g_platformPresenter;
 CPresenter* g_pPresenter = nullptr;
 
 }  // namespace
+
+UINT CPresenter::TrackPopupMenu(CMenu& /*menu*/, UINT /*nFlags*/, POINT /*ptScreen*/)
+{
+    return 0;
+}
 
 CPresenter* AfxSetPresenter(CPresenter* pPresenter)
 {

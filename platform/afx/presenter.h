@@ -6,6 +6,7 @@
 #include "platform/win32/window_types.h"
 
 class CDialog;
+class CMenu;
 
 class CPresenter {
 public:
@@ -16,6 +17,10 @@ public:
     // IDCANCEL. The dialog's OK handling (data exchange from the controls) runs when the
     // presenter ends it with IDOK through CDialog::EndDialog or OnOK.
     virtual INT_PTR RunModal(CDialog& dialog) = 0;
+    // Shows a popup menu at a point of the screen until the person chooses an item or
+    // dismisses it; returns the command chosen, 0 for none. The platform's presenter shows
+    // it; one that does not answers none.
+    virtual UINT TrackPopupMenu(CMenu& menu, UINT nFlags, POINT ptScreen);
 };
 
 // Puts a presenter in place; null restores the platform's own. Returns the previous one.

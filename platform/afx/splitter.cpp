@@ -5,7 +5,8 @@
 // larger of the gap between panes and the splitter bar (the bar fills the gap; the border
 // space it shares with the panes lies inside it), and the border around the panes is the
 // splitter's contents margin. Column 0 keeps its width as the window is resized; the
-// last column takes whatever is left.
+// last column takes whatever is left. Column widths are the handheld's pixels, shown
+// scaled to the desktop's font; the bar and border metrics are the desktop's pixels.
 #include "platform/afx/splitter.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/afx/device_units.h"
 #include "platform/afx/view.h"
 #include "platform/afx/window_bridge.h"
 
@@ -45,7 +47,7 @@ IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 CSplitterWnd::CSplitterWnd()
     : m_cxSplitter(4), m_cySplitter(4), m_cxBorderShare(0), m_cyBorderShare(0), m_cxSplitterGap(4),
       m_cySplitterGap(4), m_cxBorder(0), m_cyBorder(0), m_nRows(0), m_nCols(0), m_pPanes{}, m_cxIdeal{},
-      m_cxMin{}
+      m_cxMin{}, m_cxShown{-1, -1}
 {
 }
 
@@ -78,12 +80,18 @@ void* CSplitterWnd::CreateWidget(const CREATESTRUCTW& /*cs*/, CWnd* pParentWnd)
     auto* pSplitter = new SplitterWidget(Qt::Horizontal, WindowBridge::Widget(pParentWnd));
     pSplitter->setChildrenCollapsible(false);
     pSplitter->setOpaqueResize(true);
-    // A moved bar is the width the next layout keeps.
+    // A moved bar is the width the next layout keeps; a pane whose width it did not change
+    // keeps the width it was given.
     QObject::connect(pSplitter, &QSplitter::splitterMoved, pSplitter, [this, pSplitter]() {
         const QList<int> sizes = pSplitter->sizes();
         for (int col = 0, i = 0; col < m_nCols; ++col) {
-            if (m_pPanes[0][col] != nullptr && i < sizes.size())
-                m_cxIdeal[col] = sizes[i++];
+            if (m_pPanes[0][col] == nullptr || i >= sizes.size())
+                continue;
+            const int cx = sizes[i++];
+            if (cx != m_cxShown[col]) {
+                m_cxIdeal[col] = AfxPixelsToDevice(cx);
+                m_cxShown[col] = cx;
+            }
         }
     });
     return pSplitter;
@@ -193,14 +201,20 @@ void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const
         return;
     cxMin = m_cxMin[col];
     cxCur = m_cxIdeal[col];
-    // Laid out: the width the pane has. Not yet shown: the width it will get.
+    // A column keeps the width it was given or the bar was moved to, whatever room the
+    // window has for it now; the last one has what is left, once laid out.
+    int nLast = -1;
+    for (int c = 0; c < m_nCols; ++c) {
+        if (m_pPanes[0][c] != nullptr)
+            nLast = c;
+    }
     QSplitter* pSplitter = SplitterOf(this);
     QWidget* pPane = WindowBridge::Widget(m_pPanes[0][col]);
-    if (pSplitter != nullptr && pPane != nullptr && pSplitter->isVisible()) {
+    if (col == nLast && pSplitter != nullptr && pPane != nullptr && pSplitter->isVisible()) {
         const int index = pSplitter->indexOf(pPane);
         const QList<int> sizes = pSplitter->sizes();
-        if (index >= 0 && index < sizes.size())
-            cxCur = sizes[index];
+        if (index >= 0 && index < sizes.size() && sizes[index] != m_cxShown[col])
+            cxCur = AfxPixelsToDevice(sizes[index]);
     }
 }
 
@@ -232,7 +246,8 @@ void CSplitterWnd::RecalcLayout()
         if (index < 0)
             continue;
         pSplitter->setStretchFactor(index, col == nLast ? 1 : 0);
-        sizes.append(col == nLast ? std::max(1, m_cxIdeal[col]) : m_cxIdeal[col]);
+        m_cxShown[col] = AfxDeviceToPixels(m_cxIdeal[col]);
+        sizes.append(col == nLast ? std::max(1, m_cxShown[col]) : m_cxShown[col]);
     }
     pSplitter->setSizes(sizes);
 }

@@ -41,6 +41,9 @@ protected:
     int m_nRows;
     int m_nCols;
     CWnd* m_pPanes[2][2];
+    // Column widths in the handheld's pixels; the desktop shows them scaled. m_cxShown is
+    // what the last layout gave the pane, so that an unchanged width reads back as set.
     int m_cxIdeal[2];
     int m_cxMin[2];
+    int m_cxShown[2];
 };

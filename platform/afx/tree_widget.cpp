@@ -1,6 +1,7 @@
 #include "platform/afx/tree_widget.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -816,6 +817,30 @@ void TreeWidget::changeEvent(QEvent* event)
         setHeaderLabel(windowTitle());
     }
     QTreeWidget::changeEvent(event);
+}
+
+void TreeWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (WindowBridge::IsContextMenuKey(event)) {
+        event->accept();
+        if (!IsEditing())
+            WindowBridge::DeliverContextMenu(m_pWnd, nullptr);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void TreeWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The press before it has made the item under the pointer the caret.
+    event->accept();
+    if (IsEditing())
+        return;
+    const QPoint at = event->globalPos();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        WindowBridge::DeliverContextMenu(m_pWnd, nullptr);
+    else if (viewport()->rect().contains(viewport()->mapFromGlobal(at)))
+        WindowBridge::DeliverContextMenu(m_pWnd, &at);
 }
 
 void TreeWidget::focusInEvent(QFocusEvent* event)

@@ -2,6 +2,7 @@
 // reach the windows' maps.
 #include "platform/afx/window_bridge.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "platform/afx/input_state.h"
@@ -48,6 +49,23 @@ void WindowBridge::DeliverMouse(CWnd* pWnd, QMouseEvent* event, QWidget* source)
 
     const ScopedInputModifiers modifiers(event->modifiers());
     pWnd->WindowProc(message, nFlags, AfxPointToLParam(client.x(), client.y()));
+}
+
+void WindowBridge::DeliverContextMenu(CWnd* pWnd, const QPoint* pScreen)
+{
+    if (!pWnd || !Widget(pWnd))
+        return;
+    const LPARAM lParam = pScreen ? AfxPointToLParam(pScreen->x(), pScreen->y()) : AfxPointToLParam(-1, -1);
+    pWnd->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pWnd->GetSafeHwnd()), lParam);
+}
+
+bool WindowBridge::IsContextMenuKey(const QKeyEvent* event)
+{
+    if (!event)
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return (event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+           (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
 }
 
 LRESULT WindowBridge::Notify(CWnd* pControl, NMHDR* pNotify)

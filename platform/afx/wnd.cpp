@@ -360,7 +360,6 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)lParam;
     switch (message) {
     case WM_CLOSE:
         // A dialog's close button cancels it, as its Cancel command; any other window goes.
@@ -373,6 +372,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETREDRAW:
         SetRedraw(wParam != 0);
+        return 0;
+    case WM_CONTEXTMENU:
+        // A child window without a menu of its own leaves it to its parent.
+        if (m_pParent)
+            return m_pParent->SendMessage(message, wParam, lParam);
         return 0;
     default:
         return 0;

@@ -70,13 +70,31 @@ TypeInfo LookUpType(const std::u16string& ext)
         typeName = FromWide(ext).toUpper() + QStringLiteral(" File");
     else
         typeName = QStringLiteral("File");
-    int iIcon = mime.isValid() ? shell::IconIndexForTheme(mime.iconName(), mime.genericIconName()) : shell::kFileIcon;
+    // The type's own icon, then its parents' (a C++ source is a C source is plain text),
+    // then its media's generic one: the first that the theme has.
+    QStringList iconNames;
+    if (mime.isValid()) {
+        iconNames.append(mime.iconName());
+        for (const QString& ancestor : mime.allAncestors()) {
+            const QMimeType parent = db.mimeTypeForName(ancestor);
+            if (parent.isValid() && !parent.isDefault())
+                iconNames.append(parent.iconName());
+        }
+        iconNames.append(mime.genericIconName());
+    }
+    const int iIcon = shell::IconIndexForTheme(iconNames);
     return TypeInfo{ToWide(typeName), iIcon};
+}
+
+TypeCache& Cache()
+{
+    static TypeCache cache;
+    return cache;
 }
 
 const TypeInfo& FileType(LPCWSTR pszPath)
 {
-    static TypeCache cache;
+    TypeCache& cache = Cache();
     LPCWSTR ext = ExtensionOf(pszPath);
     std::size_t n = 0;
     bool bAscii = true;
@@ -134,6 +152,11 @@ DWORD_PTR ListHandle(UINT uFlags)
 int shell::TypeLookupCount()
 {
     return g_nTypeLookups;
+}
+
+void shell::ResetTypeCacheForTest()
+{
+    Cache().clear();
 }
 
 DWORD_PTR SHGetFileInfo(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEINFOW* psfi, UINT cbFileInfo,

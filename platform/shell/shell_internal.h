@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -19,9 +20,15 @@ ImageListData* SystemImageList(bool bSmall);
 constexpr int kFileIcon = 0;
 constexpr int kFolderIcon = 1;
 
-// The index of a themed icon (by its theme name, then its generic name), added to both
-// lists on first use; kFileIcon when the theme has neither.
-int IconIndexForTheme(const QString& iconName, const QString& genericIconName);
+// The index of the first of the names that the icon theme has, added to both lists on
+// first use; kFileIcon when the theme has none of them.
+int IconIndexForTheme(const QStringList& iconNames);
+
+// Tests: the lists made again from nothing (for the icon theme and the search paths now
+// in force) at the given pixels per point (0: the screens'), and the types forgotten.
+// Only while no view holds an index.
+void ResetImageListsForTest(qreal ratio = 0);
+void ResetTypeCacheForTest();
 
 // Whether the desktop knows a program that opens the address (a local file or a web
 // address); false when it has none.

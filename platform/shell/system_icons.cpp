@@ -1,5 +1,6 @@
 // The system image lists: icons from the desktop's theme, with a folder and a file drawn
-// here for machines that have no theme. Each icon goes into both lists at the same index.
+// here for machines that have no theme. Each icon goes into both lists at the same index,
+// made for the finest screen's pixels.
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
@@ -8,22 +9,41 @@
 
 #include "platform/shell/shell_internal.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int kSmall = 16;
 constexpr int kLarge = 32;
 
-QPixmap Blank(int size)
+// The pixels per point that the lists' images are made for; 0 until a test sets its own.
+qreal g_ratioForTest = 0;
+
+// The finest screen's ratio: an image made for it is sharp on every screen (at a scale
+// factor of 2, the small icons are drawn or taken from the theme at 32 pixels).
+qreal PixelRatio()
 {
-    QPixmap pixmap(size, size);
+    if (g_ratioForTest > 0)
+        return g_ratioForTest;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? std::max<qreal>(1, qApp->devicePixelRatio())
+                                                                          : 1;
+}
+
+// A transparent image of size x size points at the lists' ratio.
+QPixmap Blank(int size, qreal ratio)
+{
+    const int pixels = static_cast<int>(std::ceil(size * ratio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
 
-// A sheet of paper with a folded corner.
-QPixmap DrawFile(int size)
+// A sheet of paper with a folded corner, drawn at the ratio's own pixels.
+QPixmap DrawFile(int size, qreal ratio)
 {
-    QPixmap pixmap = Blank(size);
+    QPixmap pixmap = Blank(size, ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size / 16.0;
@@ -50,9 +70,9 @@ QPixmap DrawFile(int size)
 }
 
 // A manila folder with its tab.
-QPixmap DrawFolder(int size)
+QPixmap DrawFolder(int size, qreal ratio)
 {
-    QPixmap pixmap = Blank(size);
+    QPixmap pixmap = Blank(size, ratio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size / 16.0;
@@ -72,17 +92,24 @@ QPixmap DrawFolder(int size)
     return pixmap;
 }
 
-// An icon at exactly size x size, centred when the theme gives a smaller one.
-QPixmap Render(const QIcon& icon, int size)
+// A theme's icon at exactly size x size points and the ratio's pixels, from the theme's
+// image for those pixels where it has one; centred when the theme's is smaller.
+QPixmap Render(const QIcon& icon, int size, qreal ratio)
 {
-    QPixmap pixmap = icon.pixmap(QSize(size, size));
-    if (pixmap.size() == QSize(size, size) && pixmap.devicePixelRatio() == 1.0)
-        return pixmap;
-    QPixmap framed = Blank(size);
+    const QPixmap pixmap = icon.pixmap(QSize(size, size), ratio);
+    const QPixmap blank = Blank(size, ratio);
+    if (pixmap.size() == blank.size()) {
+        QPixmap exact = pixmap;
+        exact.setDevicePixelRatio(ratio);
+        return exact;
+    }
+    QPixmap framed = blank;
     QPainter p(&framed);
-    QSize drawn = pixmap.size() / pixmap.devicePixelRatio();
-    drawn.scale(QSize(size, size), Qt::KeepAspectRatio);
-    p.drawPixmap(QRect(QPoint((size - drawn.width()) / 2, (size - drawn.height()) / 2), drawn), pixmap);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QSizeF drawn = pixmap.deviceIndependentSize();
+    drawn.scale(QSizeF(size, size), Qt::KeepAspectRatio);
+    p.drawPixmap(QRectF(QPointF((size - drawn.width()) / 2, (size - drawn.height()) / 2), drawn), pixmap,
+                 QRectF(pixmap.rect()));
     return framed;
 }
 
@@ -91,18 +118,26 @@ struct SystemLists {
     ImageListData large;
     QHash<QString, int> byThemeName;
 
-    SystemLists()
+    SystemLists() { Fill(); }
+
+    // The built-in images at their fixed indexes: the file, then the folder, the theme's
+    // where it has one.
+    void Fill()
     {
         small.cx = small.cy = kSmall;
         large.cx = large.cy = kLarge;
+        small.images.clear();
+        large.images.clear();
+        byThemeName.clear();
         if (!QGuiApplication::instance())
             return;  // no pixmaps without a GUI; the indexes stay valid as numbers only
-        Add(DrawFile(kSmall), DrawFile(kLarge));
+        const qreal ratio = PixelRatio();
+        Add(DrawFile(kSmall, ratio), DrawFile(kLarge, ratio));
         const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
         if (folder.isNull())
-            Add(DrawFolder(kSmall), DrawFolder(kLarge));
+            Add(DrawFolder(kSmall, ratio), DrawFolder(kLarge, ratio));
         else
-            Add(Render(folder, kSmall), Render(folder, kLarge));
+            Add(Render(folder, kSmall, ratio), Render(folder, kLarge, ratio));
     }
 
     int Add(const QPixmap& s, const QPixmap& l)
@@ -127,12 +162,12 @@ ImageListData* shell::SystemImageList(bool bSmall)
     return bSmall ? &Lists().small : &Lists().large;
 }
 
-int shell::IconIndexForTheme(const QString& iconName, const QString& genericIconName)
+int shell::IconIndexForTheme(const QStringList& iconNames)
 {
     SystemLists& lists = Lists();
     if (!QGuiApplication::instance() || lists.small.Count() < 2)
         return kFileIcon;
-    for (const QString& name : {iconName, genericIconName}) {
+    for (const QString& name : iconNames) {
         if (name.isEmpty())
             continue;
         auto found = lists.byThemeName.constFind(name);
@@ -141,9 +176,17 @@ int shell::IconIndexForTheme(const QString& iconName, const QString& genericIcon
         if (!QIcon::hasThemeIcon(name))
             continue;
         const QIcon icon = QIcon::fromTheme(name);
-        int index = lists.Add(Render(icon, kSmall), Render(icon, kLarge));
+        const qreal ratio = PixelRatio();
+        int index = lists.Add(Render(icon, kSmall, ratio), Render(icon, kLarge, ratio));
         lists.byThemeName.insert(name, index);
         return index;
     }
     return kFileIcon;
+}
+
+void shell::ResetImageListsForTest(qreal ratio)
+{
+    g_ratioForTest = ratio;
+    Lists().Fill();
+    ResetTypeCacheForTest();
 }

@@ -47,6 +47,7 @@ struct RECT {
     LONG right;
     LONG bottom;
 };
+using LPCRECT = const RECT*;
 
 struct MSG {
     HWND hwnd;
@@ -88,6 +89,8 @@ constexpr UINT WM_KILLFOCUS = 0x0008;
 constexpr UINT WM_SETREDRAW = 0x000B;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_NOTIFY = 0x004E;
+// wParam the window clicked, lParam the pointer on the screen; -1, -1 from the keyboard.
+constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
@@ -174,6 +177,11 @@ constexpr UINT MF_CHECKED = 0x0008;
 constexpr UINT MF_POPUP = 0x0010;
 constexpr UINT MF_SEPARATOR = 0x0800;
 constexpr UINT MF_BYPOSITION = 0x0400;
+
+// Popup menu tracking.
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_RETURNCMD = 0x0100;
 
 // Keyboard state: negative (high bit set) while the key is down, as the current input
 // event reports it.

@@ -72,7 +72,7 @@ TEST(Resources, EveryResourceIdIsUniqueWithinItsKind) {
         EXPECT_TRUE(dialogs.insert(g_folvaneResources.pDialogs[i].nID).second);
     for (int i = 0; i < g_folvaneResources.nBitmaps; ++i)
         EXPECT_TRUE(bitmaps.insert(g_folvaneResources.pBitmaps[i].nID).second);
-    EXPECT_EQ(g_folvaneResources.nMenus, 1);
+    EXPECT_EQ(g_folvaneResources.nMenus, 2);
     EXPECT_EQ(g_folvaneResources.nAccelerators, 1);
     EXPECT_EQ(g_folvaneResources.nIcons, 1);
 }
@@ -184,6 +184,9 @@ TEST(Resources, AcceleratorsAreTheDocumentedKeysInOrder) {
         {FSHIFT, VK_INSERT, ID_EDIT_PASTE},    {0, VK_RETURN, ID_FILE_OPEN},
         {0, VK_TAB, ID_NEXT_PANE},             {FCONTROL, 'X', ID_EDIT_CUT},
         {FCONTROL, 'Z', ID_EDIT_UNDO},
+        // Then the desktop's keys for Up and Properties.
+        {0, VK_BACK, ID_GO_UP},                {FALT, VK_UP, ID_GO_UP},
+        {FALT, VK_RETURN, ID_FILE_PROPERTIES},
     };
     const AcceleratorResource* pAccel = FindAccelerators(IDR_MAINFRAME);
     ASSERT_NE(pAccel, nullptr);
@@ -423,6 +426,7 @@ TEST(Resources, HelpFileNamesEveryAcceleratorKey) {
     const std::map<WORD, std::string> names = {
         {VK_BACK, "Backspace"}, {VK_DELETE, "Delete"}, {VK_F1, "F1"},       {VK_F2, "F2"},
         {VK_F5, "F5"},          {VK_INSERT, "Insert"}, {VK_RETURN, "Enter"}, {VK_TAB, "Tab"},
+        {VK_UP, "Up"},
     };
     const AcceleratorResource* pAccel = FindAccelerators(IDR_MAINFRAME);
     ASSERT_NE(pAccel, nullptr);

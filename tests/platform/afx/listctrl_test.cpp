@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
 
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/afx/ctrlview.h"
+#include "platform/afx/device_units.h"
 #include "platform/afx/imagelist.h"
 #include "platform/afx/imagelist_data.h"
 #include "platform/afx/list_widget.h"
@@ -144,25 +146,41 @@ protected:
         return v->viewport()->mapFrom(m_widget, QPoint(r.left + 3, (r.top + r.bottom) / 2));
     }
 
+    // Drags the divider after a column of the details view by the mouse, as a person does,
+    // until the column is cxPixels wide.
+    void DragDivider(int nColumn, int cxPixels)
+    {
+        QHeaderView* header = m_widget->ReportView()->header();
+        QWidget* port = header->viewport();
+        const int x = header->sectionViewportPosition(nColumn) + header->sectionSize(nColumn) - 1;
+        const int y = port->height() / 2;
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        QTest::mouseMove(port, QPoint(x + (cxPixels - header->sectionSize(nColumn)), y));
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(x + (cxPixels - header->sectionSize(nColumn)), y));
+        PumpAfxEvents();
+    }
+
     CProbeList m_view;
     ListWidget* m_widget = nullptr;
 };
 
 TEST_F(ListCtrlTest, ColumnsKeepTheirWidthsAndAlignment)
 {
+    // Widths are the handheld's; the header shows them in the desktop's pixels.
     const int expected[] = {140, 37, 66, 90};
     QHeaderView* header = m_widget->ReportView()->header();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(List().GetColumnWidth(i), expected[i]);
-        EXPECT_EQ(header->sectionSize(i), expected[i]);
+        EXPECT_EQ(header->sectionSize(i), AfxDeviceToPixels(expected[i]));
     }
     EXPECT_EQ(m_widget->Model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Size"));
     EXPECT_TRUE(m_widget->Model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
     ASSERT_TRUE(List().SetColumnWidth(2, 120));
     EXPECT_EQ(List().GetColumnWidth(2), 120);
-    // A user's drag of the divider is the new width too.
-    header->resizeSection(0, 200);
-    EXPECT_EQ(List().GetColumnWidth(0), 200);
+    // A user's drag of the divider is the new width too, in the handheld's pixels.
+    DragDivider(0, 300);
+    ASSERT_EQ(header->sectionSize(0), 300);
+    EXPECT_EQ(List().GetColumnWidth(0), AfxPixelsToDevice(300));
     // Refills and sorts leave the widths alone.
     AddRows({u"b", u"a"});
     List().DeleteAllItems();
@@ -171,9 +189,58 @@ TEST_F(ListCtrlTest, ColumnsKeepTheirWidthsAndAlignment)
     List().SetItemData(0, reinterpret_cast<DWORD_PTR>(&rb));
     List().SetItemData(1, reinterpret_cast<DWORD_PTR>(&ra));
     List().SortItems(CALLBACK_FoldersFirst, 0);
-    EXPECT_EQ(List().GetColumnWidth(0), 200);
-    EXPECT_EQ(header->sectionSize(2), 120);
+    EXPECT_EQ(List().GetColumnWidth(0), AfxPixelsToDevice(300));
+    EXPECT_EQ(header->sectionSize(0), 300);
+    EXPECT_EQ(header->sectionSize(2), AfxDeviceToPixels(120));
     EXPECT_FALSE(List().SetColumnWidth(4, 10));
+}
+
+// The desktop's font for one test, by its pixel size, and the one before it back after.
+class ScopedAppFont {
+public:
+    explicit ScopedAppFont(int nPixelSize) : m_previous(QApplication::font())
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(nPixelSize);
+        QApplication::setFont(font);
+    }
+    ~ScopedAppFont() { QApplication::setFont(m_previous); }
+
+private:
+    QFont m_previous;
+};
+
+TEST_F(ListCtrlTest, WidthsScaleWithTheFontAndReadBackAsTheyWereSet)
+{
+    const int widths[] = {0, 1, 2, 3, 5, 7, 11, 37, 66, 89, 90, 125, 141, 1001, 4096};
+    QHeaderView* header = m_widget->ReportView()->header();
+    struct Font {
+        int nPixelSize;
+        bool bWider;  // than the handheld's 5 pixels a character
+    };
+    // A narrow font rounds several widths to the same pixels: each still reads back whole.
+    for (const Font font : {Font{6, false}, Font{12, true}, Font{24, true}}) {
+        SCOPED_TRACE("font of " + std::to_string(font.nPixelSize) + " pixels");
+        const ScopedAppFont scoped(font.nPixelSize);
+        EXPECT_EQ(AfxDeviceScale() > 1.0, font.bWider);
+        for (const int cx : widths) {
+            SCOPED_TRACE(cx);
+            ASSERT_TRUE(List().SetColumnWidth(1, cx));
+            AddRows({u"x"});
+            List().DeleteAllItems();
+            PumpAfxEvents();
+            EXPECT_EQ(List().GetColumnWidth(1), cx);
+            // Narrower than the header's own minimum, a column shows at that (or not at all).
+            if (AfxDeviceToPixels(cx) >= header->minimumSectionSize()) {
+                EXPECT_EQ(header->sectionSize(1), AfxDeviceToPixels(cx));
+            }
+        }
+        // Dragged, the width is stored as the handheld's pixels that show as wide.
+        DragDivider(1, 150);
+        ASSERT_EQ(header->sectionSize(1), 150);
+        EXPECT_EQ(List().GetColumnWidth(1), AfxPixelsToDevice(150));
+        EXPECT_NEAR(List().GetColumnWidth(1) * AfxDeviceScale(), 150, AfxDeviceScale());
+    }
 }
 
 TEST_F(ListCtrlTest, ItemsStatesAndNextItem)

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QSplitter>
 
+#include "platform/afx/device_units.h"
 #include "platform/afx/view.h"
 #include "platform/afx/window_bridge.h"
 #include "tests/platform/afx/afx_test_app.h"
@@ -119,16 +120,19 @@ TEST_F(SplitterTest, PanesAreChildrenOfTheSplitterWithThePaneIds)
 
 TEST_F(SplitterTest, FirstColumnKeepsItsWidthAndTheLastTakesTheRest)
 {
+    // Widths are the handheld's pixels, shown as the desktop's.
+    const int cxTree = AfxDeviceToPixels(kTreeWidth);
     EXPECT_EQ(Width(0), kTreeWidth);  // not yet shown: the width it will get
     Show(600, 400);
     const int cxSplitter = Splitter()->width();
     EXPECT_EQ(Width(0), kTreeWidth);
-    EXPECT_EQ(Width(1), cxSplitter - kTreeWidth - 4 - 2);
+    EXPECT_EQ(PaneWidget(0)->width(), cxTree);
+    EXPECT_EQ(Width(1), AfxPixelsToDevice(cxSplitter - cxTree - 4 - 2));
 
     WindowBridge::Widget(&m_frame)->resize(800, 400);
     PumpAfxEvents();
     EXPECT_EQ(Width(0), kTreeWidth);
-    EXPECT_EQ(Width(1), Splitter()->width() - kTreeWidth - 4 - 2);
+    EXPECT_EQ(Width(1), AfxPixelsToDevice(Splitter()->width() - cxTree - 4 - 2));
 }
 
 TEST_F(SplitterTest, SetColumnInfoReadsBackAfterLayout)
@@ -141,14 +145,15 @@ TEST_F(SplitterTest, SetColumnInfoReadsBackAfterLayout)
     m_frame.m_wndSplitter.GetColumnInfo(0, cxCur, cxMin);
     EXPECT_EQ(cxCur, 200);
     EXPECT_EQ(cxMin, 10);
-    EXPECT_EQ(PaneWidget(0)->width(), 200);
+    EXPECT_EQ(PaneWidget(0)->width(), AfxDeviceToPixels(200));
 
-    // A bar the user moves is the width the next layout keeps.
+    // A bar the user moves is the width the next layout keeps, in the handheld's pixels.
     Splitter()->setSizes({150, 400});
     emit Splitter()->splitterMoved(150, 1);
     m_frame.m_wndSplitter.RecalcLayout();
     PumpAfxEvents();
-    EXPECT_EQ(Width(0), 150);
+    EXPECT_EQ(Width(0), AfxPixelsToDevice(150));
+    EXPECT_EQ(PaneWidget(0)->width(), AfxDeviceToPixels(AfxPixelsToDevice(150)));
 }
 
 TEST_F(SplitterTest, RefusesWhatItCannotLayOutOrCreate)

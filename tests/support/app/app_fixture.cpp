@@ -19,6 +19,7 @@
 #include "list/FolderView.h"
 #include "platform/afx/app_main.h"
 #include "platform/afx/dialog.h"
+#include "platform/afx/framewnd.h"
 #include "platform/afx/progress_window.h"
 #include "platform/shell/shell_internal.h"
 #include "platform/win32/text.h"
@@ -181,6 +182,38 @@ INT_PTR ScriptedPresenter::RunModal(CDialog& dialog)
     else
         dialog.OnCancel();
     return nResult;
+}
+
+std::vector<UINT> PopupMenuRecord::Commands() const
+{
+    std::vector<UINT> ids;
+    for (const Item& item : items) {
+        if (item.nID != 0)
+            ids.push_back(item.nID);
+    }
+    return ids;
+}
+
+UINT ScriptedPresenter::TrackPopupMenu(CMenu& menu, UINT /*nFlags*/, POINT ptScreen)
+{
+    PopupMenuRecord record{ptScreen, {}};
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        const UINT nID = menu.GetMenuItemID(i);
+        WCHAR szText[MAX_PATH];
+        menu.GetMenuStringW(static_cast<UINT>(i), szText, MAX_PATH, MF_BYPOSITION);
+        const bool bEnabled = nID != 0 && (menu.GetMenuState(nID, MF_BYCOMMAND) & MF_GRAYED) == 0;
+        record.items.push_back({nID, szText, bEnabled});
+    }
+    popups.push_back(record);
+    if (popupAnswers.empty())
+        return 0;
+    const UINT nAnswer = popupAnswers.front();
+    popupAnswers.pop_front();
+    for (const auto& item : record.items) {
+        if (item.nID == nAnswer && item.bEnabled)
+            return nAnswer;
+    }
+    return 0;
 }
 
 // ---- The desktop ----------------------------------------------------------------------------

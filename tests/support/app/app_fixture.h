@@ -71,6 +71,19 @@ struct MessageBoxRecord {
     UINT type;
 };
 
+// One popup menu the system showed: where, and its items in order (separators with id 0),
+// each with its text and whether it could be chosen.
+struct PopupMenuRecord {
+    struct Item {
+        UINT nID;
+        std::u16string text;
+        bool bEnabled;
+    };
+    POINT ptScreen;
+    std::vector<Item> items;
+    std::vector<UINT> Commands() const;  // the items' ids without the separators
+};
+
 // Records every message box and answers it from a queue (by default IDOK, or IDYES for
 // the Yes/No boxes). Dialogs run the script given for their template: it may check, click
 // and read controls, and returns IDOK (the presenter then ends the dialog through OnOK, so
@@ -82,13 +95,19 @@ public:
 
     int ShowMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) override;
     INT_PTR RunModal(CDialog& dialog) override;
+    // Records the popup and chooses the next of popupAnswers (a command; 0 dismisses it),
+    // none when the queue is empty. A command the popup does not hold, or holds greyed,
+    // is not chosen.
+    UINT TrackPopupMenu(CMenu& menu, UINT nFlags, POINT ptScreen) override;
 
     void OnDialog(UINT nIDTemplate, DialogScript script) { scripts[nIDTemplate] = std::move(script); }
-    void Clear() { boxes.clear(); dialogs.clear(); answers.clear(); }
+    void Clear() { boxes.clear(); dialogs.clear(); answers.clear(); popups.clear(); popupAnswers.clear(); }
 
     std::vector<MessageBoxRecord> boxes;
     std::deque<int> answers;           // the answers of the next boxes, in order
     std::vector<UINT> dialogs;         // the template of every dialog run, in order
+    std::vector<PopupMenuRecord> popups;
+    std::deque<UINT> popupAnswers;
     std::map<UINT, DialogScript> scripts;
 };
 
