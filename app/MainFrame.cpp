@@ -118,6 +118,12 @@ BOOL CMainFrame::CreatePanes(LPCREATESTRUCT lpcs, CCreateContext* pContext)
     m_pActivePane = m_pBrowserView;
     m_pBrowserView->m_pFolderView = m_pFolderView;
     m_pFolderView->m_pBrowserView = m_pBrowserView;
+    // What the panes take from the frame, so that neither needs to know it.
+    const CFrameLinks links = {this, &m_pDragView, &m_pDragImage, &m_bLabelEditing};
+    m_pBrowserView->m_ppDragList = &m_pDragList;
+    m_pBrowserView->m_frame = links;
+    m_pFolderView->m_ppDragList = &m_pDragList;
+    m_pFolderView->m_frame = links;
     // The names a screen reader gives the panes.
     m_pBrowserView->SetWindowText(u"Folders");
     m_pFolderView->SetWindowText(u"Contents");

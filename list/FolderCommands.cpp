@@ -2,7 +2,6 @@
 // Delete, Select All and Invert Selection. They act in the tree's current folder, and a
 // row's path is always built from the record's whole name, never from its label, which
 // may lack the extension.
-#include "app/MainFrame.h"
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
@@ -23,13 +22,6 @@ BOOL HasSeparator(LPCWSTR pszText)
 }
 
 }  // namespace
-
-void CFolderView::SetLabelEditing(BOOL bEditing)
-{
-    CFrameWnd* pFrame = GetParentFrame();
-    if (pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CMainFrame)))
-        static_cast<CMainFrame*>(pFrame)->m_bLabelEditing = bEditing;
-}
 
 void CFolderView::AddSelectedPaths(CFileList* pList)
 {
@@ -132,14 +124,14 @@ void CFolderView::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
     (void)pNMHDR;
     *pResult = 0;
-    SetLabelEditing(TRUE);
+    m_frame.SetLabelEditing(TRUE);
 }
 
 void CFolderView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
     const NMLVDISPINFOW* pDispInfo = reinterpret_cast<const NMLVDISPINFOW*>(pNMHDR);
     *pResult = 0;
-    SetLabelEditing(FALSE);
+    m_frame.SetLabelEditing(FALSE);
 
     LPCWSTR pszText = pDispInfo->item.pszText;
     if (!pszText)

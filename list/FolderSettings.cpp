@@ -1,6 +1,5 @@
 // The list pane's set-up and settings: columns, image lists, options, view style and sort
 // state from the profile at creation, the view-style commands, and saving at close.
-#include "app/MainFrame.h"
 #include "list/FolderView.h"
 #include "res/resource.h"
 
@@ -58,10 +57,6 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
     if (pContext && pContext->m_pCurrentFrame)
         pContext->m_pLastView = this;
 
-    CFrameWnd* pFrame = pContext && pContext->m_pCurrentFrame ? pContext->m_pCurrentFrame : GetParentFrame();
-    if (pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CMainFrame)))
-        m_ppDragList = &static_cast<CMainFrame*>(pFrame)->m_pDragList;
-
     CListCtrl& list = GetListCtrl();
     for (int i = 0; i < 4; ++i) {
         const ColumnSetup& column = kColumns[i];
@@ -92,6 +87,7 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
     default: OnViewList(); break;
     }
     if (dwStored & LVS_AUTOARRANGE) {
+        CFrameWnd* pFrame = pContext && pContext->m_pCurrentFrame ? pContext->m_pCurrentFrame : GetParentFrame();
         if (CMenu* pMenu = pFrame ? pFrame->GetMenu() : nullptr)
             pMenu->CheckMenuItem(ID_VIEW_AUTO_ARRANGE, MF_BYCOMMAND | MF_CHECKED);
         ModifyStyle(0, LVS_AUTOARRANGE);

@@ -8,6 +8,7 @@
 #include "dialogs/OptionsDlg.h"
 #include "platform/afx/afx.h"
 #include "platform/shell/shell.h"
+#include "transfer/FrameLinks.h"
 
 class CBrowserView;
 class CFileList;
@@ -95,6 +96,7 @@ public:
     CImageList m_SmallImageList;
     WCHAR m_szFolder[MAX_PATH];    // the folder listed; empty is the root
     CFileList** m_ppDragList;      // the main frame's m_pDragList
+    CFrameLinks m_frame;           // what else the pane has of the main frame
     int m_nDragItem;
     int m_nDropItem;
 
@@ -152,8 +154,6 @@ private:
     // Adds the whole path of every selected row, in row order, from the tree's current
     // folder and the record's whole name; a row whose path is not found adds nothing.
     void AddSelectedPaths(CFileList* pList);
-    // The main frame's m_bLabelEditing, which keeps the accelerators off during an edit.
-    void SetLabelEditing(BOOL bEditing);
     // Puts the radio mark on one view command and sets the list's view type.
     void SetViewType(UINT nCommand, DWORD dwViewType);
 

@@ -13,8 +13,7 @@ void CFolderView::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
 {
     const NMLISTVIEW* pNMListView = reinterpret_cast<const NMLISTVIEW*>(pNMHDR);
     *pResult = 0;
-    CMainFrame* pFrame = GetDragFrame(this);
-    if (!pFrame || !m_ppDragList || !m_pBrowserView || pFrame->m_pDragImage)
+    if (!m_frame.pDragFrame || !m_ppDragList || !m_pBrowserView || m_frame.IsDragging())
         return;
     CListCtrl& list = GetListCtrl();
     m_nDragItem = pNMListView->iItem;
@@ -33,7 +32,7 @@ void CFolderView::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
     delete *m_ppDragList;
     *m_ppDragList = pDragList;
 
-    StartFrameDrag(pFrame, this, pDragImage, ptImage);
+    StartFrameDrag(m_frame, this, pDragImage, ptImage);
 }
 
 void CFolderView::TrackDropTarget(CPoint point)

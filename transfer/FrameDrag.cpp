@@ -16,14 +16,14 @@ HWND LockWindow(const CWnd* pView)
 
 }  // namespace
 
-void StartFrameDrag(CMainFrame* pFrame, CWnd* pPane, CImageList* pDragImage, POINT pt)
+void StartFrameDrag(const CFrameLinks& frame, CWnd* pPane, CImageList* pDragImage, POINT pt)
 {
     ImageList_DragShowNolock(TRUE);
     ImageList_BeginDrag(pDragImage->GetSafeHandle(), 0, 16, 16);
     ImageList_DragEnter(pPane->GetSafeHwnd(), pt.x, pt.y);
-    pFrame->m_pDragView = pPane;
-    pFrame->m_pDragImage = pDragImage;
-    pFrame->SetCapture();
+    *frame.ppDragView = pPane;
+    *frame.ppDragImage = pDragImage;
+    frame.pDragFrame->SetCapture();
 }
 
 void CMainFrame::OnMouseMove(UINT nFlags, CPoint point)

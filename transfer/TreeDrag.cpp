@@ -24,8 +24,7 @@ void CBrowserView::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
     // The root folder cannot be moved or copied anywhere.
     if (!m_hDragItem || m_hDragItem == tree.GetRootItem())
         return;
-    CMainFrame* pFrame = GetDragFrame(this);
-    if (!pFrame || !m_ppDragList || pFrame->m_pDragImage)
+    if (!m_frame.pDragFrame || !m_ppDragList || m_frame.IsDragging())
         return;
 
     // Without an image there is no drag: nothing would show what is being carried.
@@ -45,7 +44,7 @@ void CBrowserView::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
     if (m_pFolderView)
         m_pFolderView->m_nDropItem = -1;
 
-    StartFrameDrag(pFrame, this, pDragImage, m_ptMouse);
+    StartFrameDrag(m_frame, this, pDragImage, m_ptMouse);
 }
 
 void CBrowserView::TrackDropTarget(CPoint point)

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "app/MainFrame.h"
 #include "tree/TreeLoad.h"
 #include "platform/win32/text.h"
 #include "res/resource.h"
@@ -60,11 +59,8 @@ BOOL CBrowserView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD d
         return FALSE;
 
     // The frame takes the pane's address from here.
-    if (pContext && pContext->m_pCurrentFrame) {
+    if (pContext && pContext->m_pCurrentFrame)
         pContext->m_pLastView = this;
-        if (pContext->m_pCurrentFrame->IsKindOf(RUNTIME_CLASS(CMainFrame)))
-            m_ppDragList = &static_cast<CMainFrame*>(pContext->m_pCurrentFrame)->m_pDragList;
-    }
 
     CTreeCtrl& tree = GetTreeCtrl();
     tree.SetIndent(0);

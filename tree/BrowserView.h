@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/afx/afx.h"
+#include "transfer/FrameLinks.h"
 
 class CFolderView;
 class CFileList;
@@ -65,6 +66,7 @@ public:
     CFolderView* m_pFolderView;  // the list pane; not owned
     WCHAR m_szPath[MAX_PATH];    // the current folder of both panes
     CFileList** m_ppDragList;    // the main frame's m_pDragList
+    CFrameLinks m_frame;         // what else the pane has of the main frame
     CPoint m_ptMouse;            // the last pointer position over the tree
     HTREEITEM m_hDropItem;       // the drop target during a drag
     HTREEITEM m_hDragItem;       // the item being dragged
@@ -132,8 +134,6 @@ private:
     // Whether the item's folder is a link or lies inside one, where the tree loads only on
     // the user's request.
     BOOL IsLinkedFolder(HTREEITEM hItem);
-    // The main frame's m_bLabelEditing, which keeps the accelerators off during an edit.
-    void SetLabelEditing(BOOL bEditing);
 
     DECLARE_MESSAGE_MAP()
 };

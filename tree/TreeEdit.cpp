@@ -1,18 +1,10 @@
 // Renaming a folder by editing its label in place. The edited item is the caret item,
 // whose path is m_szPath; the folders below it need no refresh afterwards, since their
 // paths are built from the labels.
-#include "app/MainFrame.h"
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
-
-void CBrowserView::SetLabelEditing(BOOL bEditing)
-{
-    CFrameWnd* pFrame = GetParentFrame();
-    if (pFrame && pFrame->IsKindOf(RUNTIME_CLASS(CMainFrame)))
-        static_cast<CMainFrame*>(pFrame)->m_bLabelEditing = bEditing;
-}
 
 void CBrowserView::OnFileRename()
 {
@@ -25,7 +17,7 @@ void CBrowserView::OnFileRename()
 void CBrowserView::OnBeginLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
     (void)pNMHDR;
-    SetLabelEditing(TRUE);
+    m_frame.SetLabelEditing(TRUE);
     // Every item may be edited; the file system refuses to rename the root itself.
     *pResult = 0;
 }
@@ -34,7 +26,7 @@ void CBrowserView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
 {
     const NMTVDISPINFOW* pDispInfo = reinterpret_cast<const NMTVDISPINFOW*>(pNMHDR);
     *pResult = 0;
-    SetLabelEditing(FALSE);
+    m_frame.SetLabelEditing(FALSE);
 
     LPCWSTR pszText = pDispInfo->item.pszText;
     if (!pszText)

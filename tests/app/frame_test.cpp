@@ -40,6 +40,14 @@ TEST_F(FrameTest, StartUpLinksBothPanesAndShowsTheWindow)
     EXPECT_FALSE(Frame()->m_bLabelEditing);
     EXPECT_EQ(Frame()->m_pDragList, nullptr);
     EXPECT_EQ(Tree()->m_ppDragList, &Frame()->m_pDragList);
+    // Both panes reach the frame only through what it handed them.
+    for (const CFrameLinks* pLinks : {&Tree()->m_frame, &List()->m_frame}) {
+        EXPECT_EQ(pLinks->pDragFrame, Frame());
+        EXPECT_EQ(pLinks->ppDragView, &Frame()->m_pDragView);
+        EXPECT_EQ(pLinks->ppDragImage, &Frame()->m_pDragImage);
+        EXPECT_EQ(pLinks->pbLabelEditing, &Frame()->m_bLabelEditing);
+    }
+    EXPECT_EQ(List()->m_ppDragList, &Frame()->m_pDragList);
     EXPECT_TRUE(presenter.boxes.empty());
 }
 
