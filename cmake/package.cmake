@@ -33,7 +33,8 @@ the program that the desktop uses for their type.]=])
 # plugins at run time, where dpkg-shlibdeps cannot see them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
-# Wayland sessions without XWayland, and opening files with the desktop's programs.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
+# Wayland sessions without XWayland, opening files with the desktop's programs, and the icon
+# themes drawn in SVG.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils, libqt6svg6")
 
 include(CPack)

@@ -127,6 +127,10 @@ private:
     // lost), and a full refresh must do.
     BOOL RefreshChangedFolders(std::vector<std::u16string>* pChanged);
     LRESULT OnFoldersChanged(WPARAM wParam, LPARAM lParam);
+    // A folder renamed in place keeps its items, but the watches below it were set under
+    // the old paths and went with the rename: they are set again under the new ones.
+    LRESULT OnRewatch(WPARAM wParam, LPARAM lParam);
+    void WatchSubtree(HTREEITEM hItem);
     void OnTimer(UINT_PTR nIDEvent);
     // Brings both panes in line with what other programs changed, unless the person is
     // editing a label or answering a box: then it waits for them.

@@ -6,15 +6,18 @@
 #include "platform/win32/folder_watch.h"
 #include "platform/win32/work_queue.h"
 
+BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder)
+{
+    if (AddFolderWatch(hWatch, pszFolder))
+        return TRUE;
+    const DWORD dwError = GetLastError();
+    return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND || dwError == ERROR_ACCESS_DENIED;
+}
+
 BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries)
 {
     entries.clear();
-    BOOL bWatched = TRUE;
-    if (hWatch && !AddFolderWatch(hWatch, pszFolder)) {
-        // A folder that is gone is seen going by its parent's watch.
-        const DWORD dwError = GetLastError();
-        bWatched = dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND || dwError == ERROR_ACCESS_DENIED;
-    }
+    const BOOL bWatched = !hWatch || WatchFolder(hWatch, pszFolder);
     CFileFinder finder;
     WIN32_FIND_DATAW* pFindData = nullptr;
     WCHAR szChild[MAX_PATH];

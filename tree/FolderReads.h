@@ -14,6 +14,7 @@
 // The tree's own window messages.
 constexpr UINT WM_TREE_FOLDERSREAD = WM_APP + 1;     // background reads are waiting
 constexpr UINT WM_TREE_FOLDERSCHANGED = WM_APP + 2;  // watched folders changed
+constexpr UINT WM_TREE_REWATCH = WM_APP + 3;         // lParam: a renamed item to watch anew
 // The tree's timer that brings the panes in line a moment after changes came in.
 constexpr UINT_PTR TIMER_FOLLOW = 1;
 
@@ -31,6 +32,11 @@ struct CFolderRead {
     std::vector<CFolderEntry> entries;
     BOOL bUnwatched = FALSE;  // the folder could not be watched
 };
+
+// Watches a folder in hWatch; FALSE when it could not be, for a reason other than the
+// folder being gone or unreadable (whose going its parent's watch sees): a gap in the
+// watches, after which only a full walk can tell what changed.
+BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder);
 
 // Reads pszFolder's subfolders into entries (empty for a folder that cannot be searched),
 // after putting a watch on it in hWatch (none: no watch), so that no change made after the

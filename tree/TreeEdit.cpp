@@ -5,6 +5,7 @@
 #include "list/FolderView.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
+#include "tree/FolderReads.h"
 
 void CBrowserView::OnFileRename()
 {
@@ -66,6 +67,8 @@ void CBrowserView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
         return;  // it has shown its message; the old label comes back
     CopyText(m_szPath, szNewPath);
     *pResult = TRUE;
+    // Once the item carries its new label.
+    PostMessage(GetSafeHwnd(), WM_TREE_REWATCH, 0, reinterpret_cast<LPARAM>(pDispInfo->item.hItem));
 
     // The list's own record of its folder follows, as after a selection change, so that a
     // later refill of the list from it still finds the folder.

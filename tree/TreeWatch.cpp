@@ -56,6 +56,29 @@ BOOL CBrowserView::RefreshChangedFolders(std::vector<std::u16string>* pChanged)
     return TRUE;
 }
 
+LRESULT CBrowserView::OnRewatch(WPARAM, LPARAM lParam)
+{
+    HTREEITEM hItem = reinterpret_cast<HTREEITEM>(lParam);
+    // Gone meanwhile: nothing to watch.
+    WCHAR szLabel[MAX_PATH];
+    if (m_pLoad && m_pLoad->pReads->Watches() && GetTreeCtrl().GetItemText(hItem, szLabel, MAX_PATH))
+        WatchSubtree(hItem);
+    return 0;
+}
+
+void CBrowserView::WatchSubtree(HTREEITEM hItem)
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    // A folder the load has not read yet is watched when it is read.
+    if (IsItemUnread(hItem))
+        return;
+    WCHAR szPath[MAX_PATH];
+    if (GetItemPath(hItem, szPath) && !WatchFolder(m_pLoad->pReads->Watches(), szPath))
+        m_pLoad->bUnwatched = TRUE;
+    for (HTREEITEM hChild = tree.GetChildItem(hItem); hChild; hChild = tree.GetNextSiblingItem(hChild))
+        WatchSubtree(hChild);
+}
+
 LRESULT CBrowserView::OnFoldersChanged(WPARAM, LPARAM)
 {
     if (m_pLoad)

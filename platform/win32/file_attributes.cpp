@@ -34,7 +34,10 @@ int StoreBits(int dirFd, const char* name, const struct statx& st, std::uint32_t
         mode_t mode = st.stx_mode & 07777;
         if (::fchmodat(dirFd, name, mode | S_IWUSR, 0) == 0) {
             err = WriteDosAttrib(xattrPath, value);
-            ::fchmodat(dirFd, name, mode, 0);
+            // An entry left writable would be reported read-only no more: that failure is
+            // the caller's to know.
+            if (::fchmodat(dirFd, name, mode, 0) != 0 && err == 0)
+                err = errno;
         }
     }
     return err;
@@ -105,8 +108,10 @@ BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
         std::uint32_t keep = stored & ~kStoredBits;
         int err = StoreBits(dirFd, name, st, keep | wantStored);
         if (err != 0) {
-            if (wantReadOnly != isReadOnly && !wantReadOnly)
-                ::fchmodat(dirFd, name, mode, 0);
+            if (wantReadOnly != isReadOnly && !wantReadOnly) {
+                // Best effort: the change failed already, and that failure is what is reported.
+                [[maybe_unused]] const int rollback = ::fchmodat(dirFd, name, mode, 0);
+            }
             return FailErrno(err);
         }
     }

@@ -4,6 +4,9 @@
 // nothing moves under a label being edited or a box being answered.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QTest>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -158,6 +161,31 @@ TEST_F(TreeWatchTest, EditingAndModalBoxesHoldTheFollowingBack)
     FollowNow();
     EXPECT_NE(TreeItem(u"\\A\\WhileAsking"), nullptr);
     EXPECT_TRUE(ListHas(u"WhileAsking"));
+}
+
+// A folder renamed in place keeps its items; the folders below it go on being followed
+// under their new paths.
+TEST_F(TreeWatchTest, BelowAFolderRenamedInPlaceChangesAreStillFollowed)
+{
+    ASSERT_TRUE(SelectFolder(u"\\A"));
+    Focus(Tree());
+    Key(Qt::Key_F2);
+    QLineEdit* pEdit = nullptr;
+    for (QLineEdit* p : static_cast<QWidget*>(Tree()->GetWidget())->findChildren<QLineEdit*>()) {
+        if (p->isVisible())
+            pEdit = p;
+    }
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, QStringLiteral("A2"));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(device.IsFolder("A2/Sub/Deep"));
+    PumpEvents();
+
+    device.Folder("A2/Sub/Deep/New");
+    ASSERT_TRUE(WaitFor([&] { return TreeItem(u"\\A2\\Sub\\Deep\\New") != nullptr; })) << Dump();
+    ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+    EXPECT_EQ(Dump(), FullWalk());
 }
 
 // Reads made before a rename of their folder are read again under the new name, never
