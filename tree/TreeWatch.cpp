@@ -37,10 +37,6 @@ BOOL CBrowserView::RefreshChangedFolders(std::vector<std::u16string>* pChanged)
     Changes changes;
     if (!ReadFolderChanges(m_pLoad->pReads->Watches(), &CollectChange, &changes))
         return FALSE;  // changes were lost
-    if (changes.empty())
-        return TRUE;
-    // A reading still out may have been made before one of these changes.
-    ++m_pLoad->nGeneration;
     for (const auto& [strPath, dwFlags] : changes) {
         if (pChanged)
             pChanged->push_back(strPath);
@@ -48,9 +44,14 @@ BOOL CBrowserView::RefreshChangedFolders(std::vector<std::u16string>* pChanged)
         if (!(dwFlags & FOLDER_CHANGE_NAMES))
             continue;
         HTREEITEM hItem = FindFolderItem(strPath.c_str());
-        // A folder the load has not read yet is read as it stands when its turn comes.
-        if (!hItem || IsItemUnread(hItem))
+        if (!hItem)
             continue;
+        if (IsItemUnread(hItem)) {
+            // Its reading may be out already, made before this change: the readings of
+            // now are read again when they come back.
+            ++m_pLoad->nGeneration;
+            continue;
+        }
         RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
     }
     return TRUE;
