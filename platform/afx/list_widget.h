@@ -5,7 +5,6 @@
 // before the user next touches the list.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QListView>
 #include <QPixmap>
 #include <QPointer>
@@ -13,57 +12,17 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <string>
-#include <vector>
-
+#include "platform/afx/list_rows.h"
 #include "platform/afx/listctrl.h"
 
 class CWnd;
 class LabelEditor;
 class QContextMenuEvent;
-struct ImageListData;
 
-struct ListRow {
-    std::u16string texts;  // the sub-items' texts, each followed by a NUL
-    int iImage = 0;
-    UINT state = 0;  // LVIS_SELECTED, LVIS_CUT, LVIS_DROPHILITED; the focus is kept apart
-    LPARAM lParam = 0;
-
-    QString Text(int nSubItem) const;
-    void SetText(int nSubItem, const char16_t* psz, std::size_t len);
-};
-
-struct ListColumn {
-    QString heading;
-    int fmt = LVCFMT_LEFT;
-    int width = 100;   // in the handheld's pixels, as the system sets and reads it
-    int shown = -1;    // the header's pixels for width: as set, or as dragged; -1 before
-    int nSubItem = 0;
-};
-
-class ListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    std::vector<ListRow> m_rows;
-    std::vector<ListColumn> m_columns;
-    ImageListData* m_pSmall = nullptr;
-    ImageListData* m_pLarge = nullptr;
-    bool m_bLargeIcons = false;
-    // Between the first change with redraw off and redraw on, the model is in one reset.
-    bool m_bBatch = false;
-
-    void RowChanged(int nRow);
-    friend class ListWidget;
-};
-
+// The widget's members are kept in one file for each concern: list_widget.cpp (the views, their
+// style and geometry), list_rows.cpp (rows, columns and images), list_selection.cpp (the rows'
+// states and Qt's selection), list_label_edit.cpp and list_mouse.cpp (the mouse, the drag image
+// and the context menu).
 class ListWidget : public QStackedWidget {
     Q_OBJECT
 public:

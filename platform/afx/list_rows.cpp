@@ -1,0 +1,461 @@
+#include "platform/afx/list_widget.h"
+
+#include <QHeaderView>
+
+#include <algorithm>
+
+#include "platform/afx/device_units.h"
+#include "platform/afx/imagelist.h"
+#include "platform/afx/imagelist_data.h"
+#include "platform/afx/label_edit.h"
+#include "platform/win32/text.h"
+
+namespace {
+
+// Code units kept free behind a new row's label for the texts of its sub-items.
+constexpr std::size_t kSubItemRoom = 48;
+constexpr int LVSCW_AUTOSIZE = -1;
+constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
+
+QString FromWide(LPCWSTR psz)
+{
+    return psz ? QString::fromUtf16(psz) : QString();
+}
+
+int CopyCut(const QString& text, LPWSTR pszText, int cch)
+{
+    if (!pszText || cch <= 0)
+        return 0;
+    const int n = std::min(static_cast<int>(text.size()), cch - 1);
+    std::copy_n(reinterpret_cast<const WCHAR*>(text.utf16()), n, pszText);
+    pszText[n] = 0;
+    return n;
+}
+
+}  // namespace
+
+// ---- Row records -----------------------------------------------------------------------
+
+QString ListRow::Text(int nSubItem) const
+{
+    std::size_t pos = 0;
+    for (int i = 0; i < nSubItem; ++i) {
+        pos = texts.find(u'\0', pos);
+        if (pos == std::u16string::npos)
+            return QString();
+        ++pos;
+    }
+    if (pos >= texts.size())
+        return QString();
+    const std::size_t end = texts.find(u'\0', pos);
+    return QString(reinterpret_cast<const QChar*>(texts.data() + pos), static_cast<qsizetype>(end - pos));
+}
+
+void ListRow::SetText(int nSubItem, const char16_t* psz, std::size_t len)
+{
+    // Cut a NUL inside the text: it would shift the columns after it.
+    for (std::size_t i = 0; i < len; ++i) {
+        if (psz[i] == 0) {
+            len = i;
+            break;
+        }
+    }
+    std::size_t pos = 0;
+    for (int i = 0; i < nSubItem; ++i) {
+        std::size_t end = texts.find(u'\0', pos);
+        if (end == std::u16string::npos) {
+            texts.push_back(u'\0');
+            end = texts.size() - 1;
+        }
+        pos = end + 1;
+    }
+    if (pos >= texts.size()) {
+        texts.append(psz, len);
+        texts.push_back(u'\0');
+        return;
+    }
+    const std::size_t end = texts.find(u'\0', pos);
+    texts.replace(pos, end - pos, psz, len);
+}
+
+// ---- The model -------------------------------------------------------------------------
+
+int ListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int ListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(1, static_cast<int>(m_columns.size()));
+}
+
+QVariant ListModel::data(const QModelIndex& index, int role) const
+{
+    const int row = index.row();
+    if (!index.isValid() || row < 0 || row >= static_cast<int>(m_rows.size()))
+        return QVariant();
+    const ListRow& r = m_rows[static_cast<std::size_t>(row)];
+    const int col = index.column();
+    const int sub = col < static_cast<int>(m_columns.size()) ? m_columns[static_cast<std::size_t>(col)].nSubItem : col;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::AccessibleTextRole:
+        return r.Text(sub);
+    case Qt::DecorationRole: {
+        if (col != 0)
+            return QVariant();
+        const ImageListData* pList = m_bLargeIcons ? m_pLarge : m_pSmall;
+        if (const QPixmap* pImage = pList ? pList->Image(r.iImage) : nullptr)
+            return *pImage;
+        return QVariant();
+    }
+    case Qt::TextAlignmentRole:
+        if (col < static_cast<int>(m_columns.size()) && (m_columns[static_cast<std::size_t>(col)].fmt & 0x3) == LVCFMT_RIGHT)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (col < static_cast<int>(m_columns.size()) && (m_columns[static_cast<std::size_t>(col)].fmt & 0x3) == LVCFMT_CENTER)
+            return QVariant(Qt::AlignHCenter | Qt::AlignVCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(m_columns.size()))
+        return QVariant();
+    const ListColumn& c = m_columns[static_cast<std::size_t>(section)];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return c.heading;
+    if (role == Qt::TextAlignmentRole) {
+        if ((c.fmt & 0x3) == LVCFMT_RIGHT)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    return QVariant();
+}
+
+Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? (Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren) : Qt::NoItemFlags;
+}
+
+void ListModel::RowChanged(int nRow)
+{
+    if (!m_bBatch)
+        emit dataChanged(index(nRow, 0), index(nRow, columnCount() - 1));
+}
+
+// ---- Batches ---------------------------------------------------------------------------
+
+void ListWidget::BeginChange()
+{
+    // With redraw off, a refill of many rows is one reset instead of a signal per row.
+    if (!m_pModel->m_bBatch && !updatesEnabled()) {
+        m_pModel->beginResetModel();
+        m_pModel->m_bBatch = true;
+    }
+}
+
+void ListWidget::EndBatch()
+{
+    if (!m_pModel->m_bBatch)
+        return;
+    m_pModel->m_bBatch = false;
+    m_bSyncing = true;
+    m_pModel->endResetModel();
+    m_bSyncing = false;
+    RestoreColumnWidths();
+    SyncSelectionToViews();
+}
+
+void ListWidget::RedrawChanged(bool bRedraw)
+{
+    if (bRedraw)
+        EndBatch();
+}
+
+void ListWidget::RestoreColumnWidths()
+{
+    QHeaderView* pHeader = m_pReport->header();
+    for (std::size_t i = 0; i < m_pModel->m_columns.size(); ++i) {
+        // A dragged width keeps the pixels it was dragged to.
+        ListColumn& c = m_pModel->m_columns[i];
+        if (c.shown < 0 || AfxPixelsToDevice(c.shown) != c.width)
+            c.shown = AfxDeviceToPixels(c.width);
+        if (pHeader->sectionSize(static_cast<int>(i)) != c.shown)
+            pHeader->resizeSection(static_cast<int>(i), c.shown);
+    }
+}
+
+void ListWidget::RowsRepaint()
+{
+    if (!m_pModel->m_bBatch)
+        CurrentView()->viewport()->update();
+}
+
+void ListWidget::ShiftRows(int nAt, int nDelta)
+{
+    auto shift = [&](int& row) {
+        if (row < 0)
+            return;
+        if (nDelta < 0 && row == nAt)
+            row = -1;
+        else if (row >= nAt + (nDelta < 0 ? 1 : 0))
+            row += nDelta;
+    };
+    shift(m_nFocus);
+    shift(m_nEditRow);
+    shift(m_nPressRow);
+    shift(m_nClickEditRow);
+}
+
+// ---- Columns and images ----------------------------------------------------------------
+
+int ListWidget::InsertColumn(int nCol, const LVCOLUMNW& column)
+{
+    const int count = static_cast<int>(m_pModel->m_columns.size());
+    nCol = std::clamp(nCol, 0, count);
+    ListColumn c;
+    c.heading = (column.mask & LVCF_TEXT) ? FromWide(column.pszText) : QString();
+    c.fmt = (column.mask & LVCF_FMT) ? column.fmt : LVCFMT_LEFT;
+    c.width = (column.mask & LVCF_WIDTH) && column.cx >= 0 ? column.cx
+                                                            : AfxPixelsToDevice(m_pReport->header()->defaultSectionSize());
+    c.nSubItem = (column.mask & LVCF_SUBITEM) && column.iSubItem >= 0 ? column.iSubItem : nCol;
+    // The model has one column before the first is inserted, so that rows show at all.
+    if (count == 0) {
+        m_pModel->m_columns.push_back(c);
+        emit m_pModel->headerDataChanged(Qt::Horizontal, 0, 0);
+    } else if (!m_pModel->m_bBatch) {
+        m_pModel->beginInsertColumns(QModelIndex(), nCol, nCol);
+        m_pModel->m_columns.insert(m_pModel->m_columns.begin() + nCol, c);
+        m_pModel->endInsertColumns();
+    } else {
+        m_pModel->m_columns.insert(m_pModel->m_columns.begin() + nCol, c);
+    }
+    RestoreColumnWidths();
+    return nCol;
+}
+
+int ListWidget::ColumnWidth(int nCol) const
+{
+    if (nCol < 0 || nCol >= static_cast<int>(m_pModel->m_columns.size()))
+        return 0;
+    return m_pModel->m_columns[static_cast<std::size_t>(nCol)].width;
+}
+
+bool ListWidget::SetColumnWidth(int nCol, int cx)
+{
+    if (nCol < 0 || nCol >= static_cast<int>(m_pModel->m_columns.size()))
+        return false;
+    Flush();
+    ListColumn& c = m_pModel->m_columns[static_cast<std::size_t>(nCol)];
+    if (cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER) {
+        // The contents' own width, which the header's signal records.
+        m_pReport->resizeColumnToContents(nCol);
+        return true;
+    }
+    if (cx < 0)
+        return false;
+    c.width = cx;
+    c.shown = AfxDeviceToPixels(cx);
+    m_pReport->header()->resizeSection(nCol, c.shown);
+    return true;
+}
+
+CImageList* ListWidget::SetImages(CImageList* pImageList, int nType)
+{
+    CImageList* pPrevious;
+    if (nType == LVSIL_SMALL) {
+        pPrevious = m_pSmallList;
+        m_pSmallList = pImageList;
+        m_pModel->m_pSmall = pImageList ? pImageList->GetSafeHandle() : nullptr;
+    } else if (nType == LVSIL_NORMAL) {
+        pPrevious = m_pNormalList;
+        m_pNormalList = pImageList;
+        m_pModel->m_pLarge = pImageList ? pImageList->GetSafeHandle() : nullptr;
+    } else {
+        return nullptr;
+    }
+    ApplyStyle(m_dwStyle);
+    RowsRepaint();
+    return pPrevious;
+}
+
+// ---- Rows ------------------------------------------------------------------------------
+
+int ListWidget::Insert(const LVITEMW& item)
+{
+    if (item.iSubItem != 0)
+        return -1;
+    const int row = std::clamp(item.iItem, 0, Count());
+    ListRow r;
+    // Room for the label and the sub-items that usually follow it at once, so that filling
+    // a row's columns one by one costs one allocation, not one per column.
+    const std::size_t cchLabel = (item.mask & LVIF_TEXT) && item.pszText ? static_cast<std::size_t>(lstrlenW(item.pszText)) : 0;
+    r.texts.reserve(cchLabel + 1 + kSubItemRoom);
+    if ((item.mask & LVIF_TEXT) && item.pszText)
+        r.SetText(0, item.pszText, cchLabel);
+    if (item.mask & LVIF_IMAGE)
+        r.iImage = item.iImage;
+    if (item.mask & LVIF_PARAM)
+        r.lParam = item.lParam;
+    if (item.mask & LVIF_STATE)
+        r.state = item.state & item.stateMask & kRowStateBits;
+
+    BeginChange();
+    const bool bSignals = !m_pModel->m_bBatch;
+    if (bSignals)
+        m_pModel->beginInsertRows(QModelIndex(), row, row);
+    m_pModel->m_rows.insert(m_pModel->m_rows.begin() + row, std::move(r));
+    ShiftRows(row, +1);
+    if (bSignals)
+        m_pModel->endInsertRows();
+    if ((item.mask & LVIF_STATE) && (item.stateMask & LVIS_FOCUSED) && (item.state & LVIS_FOCUSED))
+        m_nFocus = row;
+    if (m_pModel->m_rows[static_cast<std::size_t>(row)].state & LVIS_SELECTED || m_nFocus == row)
+        ScheduleSync();
+    return row;
+}
+
+bool ListWidget::Set(const LVITEMW& item)
+{
+    if (!RowValid(item.iItem) || item.iSubItem < 0)
+        return false;
+    ListRow& r = m_pModel->m_rows[static_cast<std::size_t>(item.iItem)];
+    if (item.mask & LVIF_TEXT)
+        r.SetText(item.iSubItem, item.pszText ? item.pszText : u"",
+                  item.pszText ? static_cast<std::size_t>(lstrlenW(item.pszText)) : 0);
+    if (item.iSubItem == 0) {
+        if (item.mask & LVIF_IMAGE)
+            r.iImage = item.iImage;
+        if (item.mask & LVIF_PARAM)
+            r.lParam = item.lParam;
+    }
+    if (item.mask & (LVIF_TEXT | LVIF_IMAGE))
+        m_pModel->RowChanged(item.iItem);
+    if (item.mask & LVIF_STATE)
+        SetState(item.iItem, item.state, item.stateMask);
+    return true;
+}
+
+bool ListWidget::Get(LVITEMW& item) const
+{
+    if (!RowValid(item.iItem) || item.iSubItem < 0)
+        return false;
+    const ListRow& r = m_pModel->m_rows[static_cast<std::size_t>(item.iItem)];
+    if (item.mask & LVIF_TEXT) {
+        if (!item.pszText || item.cchTextMax <= 0)
+            return false;
+        CopyCut(r.Text(item.iSubItem), item.pszText, item.cchTextMax);
+    }
+    if (item.mask & LVIF_IMAGE)
+        item.iImage = r.iImage;
+    if (item.mask & LVIF_PARAM)
+        item.lParam = r.lParam;
+    if (item.mask & LVIF_STATE)
+        item.state = State(item.iItem, item.stateMask);
+    return true;
+}
+
+bool ListWidget::Delete(int nRow)
+{
+    if (!RowValid(nRow))
+        return false;
+    if (m_nEditRow == nRow)
+        m_pEditor->End(false);
+    if (!RowValid(nRow))
+        return false;
+    BeginChange();
+    const bool bSignals = !m_pModel->m_bBatch;
+    if (bSignals) {
+        m_bSyncing = true;  // Qt moves its current row; the focus is the rows' own business
+        m_pModel->beginRemoveRows(QModelIndex(), nRow, nRow);
+    }
+    m_pModel->m_rows.erase(m_pModel->m_rows.begin() + nRow);
+    ShiftRows(nRow, -1);
+    if (bSignals) {
+        m_pModel->endRemoveRows();
+        m_bSyncing = false;
+    }
+    ScheduleSync();
+    return true;
+}
+
+void ListWidget::DeleteAll()
+{
+    m_pEditor->End(false);
+    m_clickEdit.stop();
+    BeginChange();
+    const bool bSignals = !m_pModel->m_bBatch;
+    if (bSignals) {
+        m_bSyncing = true;
+        m_pModel->beginResetModel();
+    }
+    m_pModel->m_rows.clear();
+    m_pModel->m_rows.shrink_to_fit();
+    m_nFocus = m_nEditRow = m_nPressRow = m_nClickEditRow = -1;
+    if (bSignals) {
+        m_pModel->endResetModel();
+        m_bSyncing = false;
+        RestoreColumnWidths();
+    }
+    ScheduleSync();
+}
+
+bool ListWidget::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)
+{
+    if (!pfnCompare)
+        return false;
+    m_pEditor->End(false);
+    m_clickEdit.stop();
+    auto& rows = m_pModel->m_rows;
+    // The caller's comparison over the item data alone, on small records; the rows move
+    // once, to their places, with their state.
+    std::vector<std::pair<LPARAM, int>> order;
+    order.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        order.emplace_back(rows[i].lParam, static_cast<int>(i));
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+        return pfnCompare(a.first, b.first, lParamSort) < 0;
+    });
+    const bool bSignals = !m_pModel->m_bBatch;
+    if (bSignals) {
+        m_bSyncing = true;
+        m_pModel->beginResetModel();
+    }
+    int newFocus = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (order[i].second == m_nFocus)
+            newFocus = static_cast<int>(i);
+    }
+    // In place, cycle by cycle, so that a large list needs no second vector of rows: row i
+    // takes the row that was at order[i].second, and a done place points at itself.
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (static_cast<std::size_t>(order[i].second) == i)
+            continue;
+        ListRow held = std::move(rows[i]);
+        std::size_t j = i;
+        while (true) {
+            const std::size_t from = static_cast<std::size_t>(order[j].second);
+            order[j].second = static_cast<int>(j);
+            if (from == i) {
+                rows[j] = std::move(held);
+                break;
+            }
+            rows[j] = std::move(rows[from]);
+            j = from;
+        }
+    }
+    m_nFocus = newFocus;
+    m_nPressRow = m_nClickEditRow = -1;
+    if (bSignals) {
+        m_pModel->endResetModel();
+        m_bSyncing = false;
+        RestoreColumnWidths();
+        SyncSelectionToViews();
+    }
+    return true;
+}

@@ -1,0 +1,81 @@
+// Inside the platform only: the rows of a list widget, the model that shows them to both of
+// its views, and the delegate that draws them from their own state.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+#include <string>
+#include <vector>
+
+#include "platform/afx/listctrl.h"
+
+struct ImageListData;
+
+inline constexpr UINT kRowStateBits = LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED;
+
+struct ListRow {
+    std::u16string texts;  // the sub-items' texts, each followed by a NUL
+    int iImage = 0;
+    UINT state = 0;  // LVIS_SELECTED, LVIS_CUT, LVIS_DROPHILITED; the focus is kept apart
+    LPARAM lParam = 0;
+
+    QString Text(int nSubItem) const;
+    void SetText(int nSubItem, const char16_t* psz, std::size_t len);
+};
+
+struct ListColumn {
+    QString heading;
+    int fmt = LVCFMT_LEFT;
+    int width = 100;   // in the handheld's pixels, as the system sets and reads it
+    int shown = -1;    // the header's pixels for width: as set, or as dragged; -1 before
+    int nSubItem = 0;
+};
+
+class ListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    std::vector<ListRow> m_rows;
+    std::vector<ListColumn> m_columns;
+    ImageListData* m_pSmall = nullptr;
+    ImageListData* m_pLarge = nullptr;
+    bool m_bLargeIcons = false;
+    // Between the first change with redraw off and redraw on, the model is in one reset.
+    bool m_bBatch = false;
+
+    void RowChanged(int nRow);
+    friend class ListWidget;
+};
+
+// Selection and drop highlight are drawn from the rows' own state.
+class ListDelegate : public QStyledItemDelegate {
+public:
+    explicit ListDelegate(ListModel* pModel, QObject* parent) : QStyledItemDelegate(parent), m_pModel(pModel) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int row = index.row();
+        if (row < 0 || row >= static_cast<int>(m_pModel->m_rows.size()))
+            return;
+        const UINT state = m_pModel->m_rows[static_cast<std::size_t>(row)].state;
+        if (state & (LVIS_SELECTED | LVIS_DROPHILITED))
+            option->state |= QStyle::State_Selected;
+        else
+            option->state &= ~QStyle::State_Selected;
+        if (state & LVIS_CUT)
+            option->state &= ~QStyle::State_Enabled;
+    }
+
+private:
+    ListModel* m_pModel;
+};
