@@ -4,9 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "platform/win32/device.h"
 #include "platform/win32/device_internal.h"
@@ -19,11 +22,46 @@ using namespace device;
 
 // The folder is read with getdents64 straight from its descriptor, opened close-on-exec
 // already: a DIR stream would ask again of the descriptor's flags and status.
+// A folder that fills the first listing is read on in larger ones, fewer calls and fewer
+// helper threads for the folders that have many entries.
 constexpr std::size_t kListingBytes = 32 * 1024;
+constexpr std::size_t kLargeListingBytes = 256 * 1024;
+// The most entries one listing can hold: the shortest record is 24 bytes.
+constexpr std::size_t kMostPerListing = kLargeListingBytes / 24;
+// Each entry costs two calls that wait on the file system (its status, its stored bits).
+// From this many entries in one listing on, a helper thread describes the listing from its
+// end while the caller's thread takes it from the start; they meet where they meet.
+constexpr std::size_t kHelpedFrom = 256;
+// What a find-data record holds before the name, which is filled in as it is handed out.
+constexpr std::size_t kNameAt = offsetof(WIN32_FIND_DATAW, cFileName);
+
+enum : unsigned char { kUnclaimed, kClaimed, kDescribed };
+
+// One entry of a helped listing, described by whichever thread claimed it first.
+struct Described {
+    std::atomic<unsigned char> state{kUnclaimed};
+    bool bFound = false;  // false: gone since the folder was read
+    unsigned char head[kNameAt];
+};
 
 struct Search {
+    ~Search()
+    {
+        StopHelper();
+        if (dirFd >= 0)
+            ::close(dirFd);
+    }
+    void StopHelper()
+    {
+        if (helper.joinable()) {
+            bStop.store(true, std::memory_order_relaxed);
+            helper.join();
+        }
+    }
+
     int dirFd = -1;  // -1 for a search that found its one entry
     std::unique_ptr<char[]> listing;
+    std::size_t listingBytes = kListingBytes;
     std::size_t listed = 0;  // bytes of the last getdents64 in listing
     std::size_t read = 0;    // of them, those already read
     std::u16string pattern;
@@ -31,6 +69,15 @@ struct Search {
     bool bFoldersOnly = false;
     std::string folderHostPath;
     FolderInfo folder;
+
+    // The listing being described with the helper's help: its entries' offsets in
+    // listing, the next one to hand out, and what each was found to be.
+    std::unique_ptr<std::uint32_t[]> helpedAt;
+    std::unique_ptr<Described[]> described;
+    std::size_t helpedCount = 0;
+    std::size_t helpedNext = 0;
+    std::thread helper;
+    std::atomic<bool> bStop{false};
 };
 
 // Entry types that are never folders, known from the listing without a status call.
@@ -73,44 +120,204 @@ bool IsPattern(const std::u16string& name)
     return name.find_first_of(u"*?") != std::u16string::npos;
 }
 
-// The next entry of the folder in the host's order; null at the end or on an error (last
-// error set).
-const struct dirent64* NextEntry(Search& search)
+// Reads the next listing of the folder; false at the end or on an error (last error set).
+bool ReadListing(Search& search)
 {
-    if (search.read >= search.listed) {
-        const ssize_t n = ::getdents64(search.dirFd, search.listing.get(), kListingBytes);
-        if (n <= 0) {
-            SetLastError(n == 0 ? ERROR_NO_MORE_FILES : ErrorFromErrno(errno));
-            return nullptr;
+    if (search.listingBytes == kListingBytes && search.listed > kListingBytes / 2) {
+        std::unique_ptr<char[]> larger(new (std::nothrow) char[kLargeListingBytes]);
+        if (larger) {
+            search.listing = std::move(larger);
+            search.listingBytes = kLargeListingBytes;
         }
-        search.listed = static_cast<std::size_t>(n);
-        search.read = 0;
     }
-    const auto* entry = reinterpret_cast<const struct dirent64*>(search.listing.get() + search.read);
-    search.read += entry->d_reclen;
-    return entry;
+    const ssize_t n = ::getdents64(search.dirFd, search.listing.get(), search.listingBytes);
+    if (n <= 0) {
+        SetLastError(n == 0 ? ERROR_NO_MORE_FILES : ErrorFromErrno(errno));
+        return false;
+    }
+    search.listed = static_cast<std::size_t>(n);
+    search.read = 0;
+    return true;
+}
+
+bool IsDotOrDotDot(const char* name)
+{
+    return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+// Describes the entry `name` of the folder dirFd; false for one that is gone since the
+// folder was read.
+bool Describe(Search& search, int dirFd, const char* name, const std::u16string& deviceName,
+              WIN32_FIND_DATAW& data)
+{
+    struct statx st;
+    if (!StatEntry(dirFd, name, st))
+        return false;
+    FillFindData(dirFd, name, st, search.folder, deviceName, data);
+    return true;
+}
+
+void DescribeSlot(Search& search, std::size_t i, int dirFd)
+{
+    const auto* entry = reinterpret_cast<const struct dirent64*>(search.listing.get() + search.helpedAt[i]);
+    const char* name = entry->d_name;
+    Described& d = search.described[i];
+    WIN32_FIND_DATAW data;
+    d.bFound = Describe(search, dirFd, name, HostNameToDevice(name, std::strlen(name)), data);
+    if (d.bFound)
+        std::memcpy(d.head, &data, kNameAt);
+}
+
+// The record of a described entry, its name filled in as FillFindData fills it.
+void HandOut(Search& search, std::size_t i, WIN32_FIND_DATAW& data)
+{
+    const auto* entry = reinterpret_cast<const struct dirent64*>(search.listing.get() + search.helpedAt[i]);
+    const std::u16string deviceName = HostNameToDevice(entry->d_name, std::strlen(entry->d_name));
+    std::memcpy(&data, search.described[i].head, kNameAt);
+    std::memset(data.cFileName, 0, sizeof data.cFileName);
+    const std::size_t n = deviceName.size() < MAX_PATH - 1 ? deviceName.size() : MAX_PATH - 1;
+    std::memcpy(data.cFileName, deviceName.data(), n * sizeof(WCHAR));
+}
+
+bool Claim(Described& d)
+{
+    unsigned char expected = kUnclaimed;
+    return d.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acquire);
+}
+
+// The helper: claims entries from the end of the listing until it meets the caller's thread.
+void HelpFromEnd(Search* search)
+{
+    // Its own open file of the folder: two threads calling through one would contend for
+    // its reference count on every call.
+    Fd own(::openat(search->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int dirFd = own.Valid() ? own.Get() : search->dirFd;
+    for (std::size_t i = search->helpedCount; i-- > 0;) {
+        if (search->bStop.load(std::memory_order_relaxed))
+            return;
+        Described& d = search->described[i];
+        if (!Claim(d))
+            return;
+        try {
+            DescribeSlot(*search, i, dirFd);
+        } catch (...) {
+            // Left to the caller's thread, which reports what goes wrong as it always does.
+            d.state.store(kUnclaimed, std::memory_order_release);
+            d.state.notify_one();
+            return;
+        }
+        d.state.store(kDescribed, std::memory_order_release);
+        d.state.notify_one();
+    }
+}
+
+// Takes the listing just read as a helped one when it is large enough to be worth a
+// thread: the entries that a search of every name yields, the first of them described
+// here so that the folder is known before two threads read what is known of it.
+void StartHelped(Search& search)
+{
+    static const bool bCores = std::thread::hardware_concurrency() > 1;
+    if (!bCores || !search.bMatchAll || search.listed / 24 < kHelpedFrom)
+        return;
+    if (!search.described) {
+        search.helpedAt.reset(new (std::nothrow) std::uint32_t[kMostPerListing]);
+        search.described.reset(new (std::nothrow) Described[kMostPerListing]);
+        if (!search.helpedAt || !search.described) {
+            search.helpedAt.reset();
+            search.described.reset();
+            return;
+        }
+    }
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < search.listed;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(search.listing.get() + at);
+        if (!IsDotOrDotDot(entry->d_name) && !(search.bFoldersOnly && NeverAFolder(entry->d_type)))
+            search.helpedAt[count++] = static_cast<std::uint32_t>(at);
+        at += entry->d_reclen;
+    }
+    if (count < kHelpedFrom)
+        return;
+    for (std::size_t i = 0; i < count; ++i)
+        search.described[i].state.store(kUnclaimed, std::memory_order_relaxed);
+    search.helpedCount = count;
+    search.helpedNext = 0;
+    search.read = search.listed;  // the listing is handed out through described
+    while (!search.folder.bKnown && search.helpedNext < search.helpedCount) {
+        search.described[search.helpedNext].state.store(kClaimed, std::memory_order_relaxed);
+        DescribeSlot(search, search.helpedNext, search.dirFd);
+        search.described[search.helpedNext].state.store(kDescribed, std::memory_order_relaxed);
+        ++search.helpedNext;
+    }
+    search.helpedNext = 0;
+    if (!search.folder.bKnown)
+        return;  // every entry is described already
+    search.bStop.store(false, std::memory_order_relaxed);
+    try {
+        search.helper = std::thread(HelpFromEnd, &search);
+    } catch (...) {
+        // No thread: the caller's thread describes them all.
+    }
+}
+
+// The next entry of a helped listing that this search yields; false when none is left.
+bool NextHelped(Search& search, WIN32_FIND_DATAW& data)
+{
+    while (search.helpedNext < search.helpedCount) {
+        const std::size_t i = search.helpedNext++;
+        Described& d = search.described[i];
+        if (Claim(d)) {
+            DescribeSlot(search, i, search.dirFd);
+            d.state.store(kDescribed, std::memory_order_relaxed);
+        } else {
+            unsigned char state;
+            while ((state = d.state.load(std::memory_order_acquire)) != kDescribed) {
+                if (state == kUnclaimed && Claim(d)) {
+                    DescribeSlot(search, i, search.dirFd);
+                    d.state.store(kDescribed, std::memory_order_relaxed);
+                    break;
+                }
+                d.state.wait(state, std::memory_order_acquire);
+            }
+        }
+        if (!d.bFound)
+            continue;
+        DWORD attributes;
+        std::memcpy(&attributes, d.head + offsetof(WIN32_FIND_DATAW, dwFileAttributes), sizeof attributes);
+        if (search.bFoldersOnly && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        HandOut(search, i, data);
+        return true;
+    }
+    search.StopHelper();
+    search.helpedCount = 0;
+    search.helpedNext = 0;
+    return false;
 }
 
 // Reads on to the next entry that matches; false at the end (last error set).
 bool Advance(Search& search, WIN32_FIND_DATAW& data)
 {
-    const int dirFd = search.dirFd;
     while (true) {
-        const struct dirent64* entry = NextEntry(search);
-        if (!entry)
-            return false;
+        if (search.helpedCount != 0 && NextHelped(search, data))
+            return true;
+        if (search.read >= search.listed) {
+            if (!ReadListing(search))
+                return false;
+            StartHelped(search);
+            continue;
+        }
+        const auto* entry = reinterpret_cast<const struct dirent64*>(search.listing.get() + search.read);
+        search.read += entry->d_reclen;
         const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+        if (IsDotOrDotDot(name))
             continue;
         if (search.bFoldersOnly && NeverAFolder(entry->d_type))
             continue;
         std::u16string deviceName = HostNameToDevice(name, std::strlen(name));
         if (!search.bMatchAll && !Matches(search.pattern.data(), search.pattern.size(), deviceName))
             continue;
-        struct statx st;
-        if (!StatEntry(dirFd, name, st))
+        if (!Describe(search, search.dirFd, name, deviceName, data))
             continue;  // gone since the folder was read
-        FillFindData(dirFd, name, st, search.folder, deviceName, data);
         if (search.bFoldersOnly && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
         return true;
@@ -184,8 +391,7 @@ HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, voi
     search->folder.pHostPath = &search->folderHostPath;
     if (!Advance(*search, *lpFindFileData)) {
         DWORD error = GetLastError();
-        ::close(fd);
-        delete search;
+        delete search;  // closes the folder
         SetLastError(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
         return INVALID_HANDLE_VALUE;
     }
@@ -208,9 +414,6 @@ BOOL FindClose(HANDLE hFindFile)
 {
     if (!hFindFile || hFindFile == INVALID_HANDLE_VALUE)
         return Fail(ERROR_INVALID_HANDLE);
-    auto* search = static_cast<Search*>(hFindFile);
-    if (search->dirFd >= 0)
-        ::close(search->dirFd);
-    delete search;
+    delete static_cast<Search*>(hFindFile);  // closes the folder once its helper is done
     return TRUE;
 }

@@ -2,6 +2,7 @@
 // without a wildcard finds that entry, "\" finds the root, and the not-found errors differ.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -118,6 +119,77 @@ TEST(FindFile, FolderOnlySearchYieldsFoldersAndLinksToFolders)
     EXPECT_EQ(found.size(), 3u);
     EXPECT_TRUE(found.count(u"d") && found.count(u"real") && found.count(u"tofolder"));
     EXPECT_EQ(found[u"tofolder"], FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// A folder large enough that its listing is described by two threads at once: every entry
+// found by the search is the entry that looking up its own path finds, field for field
+// but the access time, which looking a folder up may move, and a folder-only search of it
+// yields exactly its folders.
+TEST(FindFile, LargeFolderSearchDescribesEachEntryAsItsOwnLookupDoes)
+{
+    TempDevice dev;
+    dev.Folder("big").Folder("elsewhere");
+    constexpr int kEntries = 1500;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string name = "big/" + std::string(i % 7 == 0 ? "." : "") + "e" + std::to_string(i);
+        switch (i % 5) {
+        case 0:
+            dev.Folder(name);
+            break;
+        case 1:
+            dev.SizedFile(name, i).Mode(name, 0444);
+            break;
+        case 2:
+            dev.Link(name, i % 2 ? "../elsewhere" : "e0");
+            break;
+        default:
+            dev.SizedFile(name, i).ModifiedAt(name, 1600000000 + i);
+        }
+    }
+    for (const char16_t* name : {u"\\big\\e3", u"\\big\\e8", u"\\big\\e10"})
+        SetFileAttributesW(name, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+
+    for (const FINDEX_SEARCH_OPS op : {FindExSearchNameMatch, FindExSearchLimitToDirectories}) {
+        int found = 0;
+        WIN32_FIND_DATAW data;
+        HANDLE h = FindFirstFileExW(u"\\big\\*", FindExInfoStandard, &data, op, nullptr, 0);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        do {
+            ++found;
+            const std::u16string path = std::u16string(u"\\big\\") + data.cFileName;
+            WIN32_FIND_DATAW own;
+            HANDLE hOwn = FindFirstFileW(path.c_str(), &own);
+            ASSERT_NE(hOwn, INVALID_HANDLE_VALUE);
+            FindClose(hOwn);
+            EXPECT_EQ(data.dwFileAttributes, own.dwFileAttributes) << found;
+            EXPECT_EQ(data.nFileSizeLow, own.nFileSizeLow) << found;
+            EXPECT_EQ(data.dwOID, own.dwOID) << found;
+            EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, own.ftLastWriteTime.dwLowDateTime) << found;
+            EXPECT_EQ(data.ftCreationTime.dwLowDateTime, own.ftCreationTime.dwLowDateTime) << found;
+            EXPECT_EQ(std::u16string(data.cFileName), std::u16string(own.cFileName));
+            if (op == FindExSearchLimitToDirectories) {
+                EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+            }
+        } while (FindNextFileW(h, &data));
+        EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+        FindClose(h);
+        // Folders are every fifth entry and the links to "../elsewhere", every tenth.
+        EXPECT_EQ(found, op == FindExSearchLimitToDirectories ? kEntries / 5 + kEntries / 10 : kEntries);
+    }
+}
+
+// A search closed while its listing is still being described leaves nothing behind.
+TEST(FindFile, LargeFolderSearchClosedEarly)
+{
+    TempDevice dev;
+    dev.Folder("big");
+    for (int i = 0; i < 1500; ++i)
+        dev.File("big/f" + std::to_string(i));
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(u"\\big\\*.*", &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(FindNextFileW(h, &data));
+    EXPECT_TRUE(FindClose(h));
 }
 
 }  // namespace
