@@ -1,9 +1,7 @@
 #include "platform/afx/tree_widget.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
+#include <QEvent>
 #include <QHeaderView>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -16,21 +14,13 @@
 
 namespace {
 
-// The order of TVI_SORT: without regard to case first, so that "apple" and "Apple" stand
-// together, then by case, so that the order is total.
-int CompareLabels(const QString& a, const QString& b)
+QStringView FromWide(LPCWSTR psz)
 {
-    const int c = QString::compare(a, b, Qt::CaseInsensitive);
-    return c != 0 ? c : QString::compare(a, b, Qt::CaseSensitive);
-}
-
-QString FromWide(LPCWSTR psz)
-{
-    return psz ? QString::fromUtf16(psz) : QString();
+    return psz ? QStringView(psz) : QStringView();
 }
 
 // Copies text into a caller's buffer of cch code units, cut to fit, always terminated.
-void CopyCut(const QString& text, LPWSTR pszText, int cch)
+void CopyCut(QStringView text, LPWSTR pszText, int cch)
 {
     if (!pszText || cch <= 0)
         return;
@@ -48,10 +38,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::paint(painter, option, index);
-        const auto* pItem = static_cast<const QTreeWidgetItem*>(index.internalPointer());
-        if (!m_pTree->HasDropHilite() || m_pTree->IsDropHilite(pItem) || !m_pTree->IsCaret(pItem))
+        const TreeModel::Slot slot = TreeModel::SlotOf(index);
+        const TreeModel::Slot drop = m_pTree->DropHilite();
+        if (drop == TreeModel::kNone || slot == drop || slot != m_pTree->Caret())
             return;
-        const QRect frame = m_pTree->ItemFrame(pItem);
+        const QRect frame = m_pTree->ItemFrame(slot);
         if (frame.isEmpty())
             return;
         painter->save();
@@ -67,48 +58,15 @@ private:
 
 }  // namespace
 
-// ---- Items ---------------------------------------------------------------------------
-
-QVariant TreeItemData::data(int column, int role) const
-{
-    if (column != 0)
-        return QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-    case Qt::AccessibleTextRole:
-        return m_label;
-    case Qt::DecorationRole:
-        if (const TreeWidget* pTree = Tree())
-            return pTree->IconFor(*this);
-        return QVariant();
-    default:
-        return QTreeWidgetItem::data(column, role);
-    }
-}
-
-void TreeItemData::setData(int /*column*/, int /*role*/, const QVariant& /*value*/)
-{
-    // Labels change only through the control's own calls, never behind its back.
-}
-
-void TreeItemData::SetLabel(const QString& label)
-{
-    m_label = label;
-    emitDataChanged();
-}
-
-TreeWidget* TreeItemData::Tree() const
-{
-    return static_cast<TreeWidget*>(treeWidget());
-}
-
-// ---- The widget ----------------------------------------------------------------------
-
 TreeWidget::TreeWidget(CWnd* pWnd, QWidget* parent)
-    : QTreeWidget(parent), m_pWnd(pWnd), m_pEditor(new LabelEditor(this))
+    : QTreeView(parent), m_pWnd(pWnd), m_pModel(new TreeModel(this)), m_pEditor(new LabelEditor(this))
 {
-    setColumnCount(1);
+    m_pModel->SetIconSource([this](int iImage, int iSelectedImage) -> QVariant {
+        if (!m_pImages)
+            return QVariant();
+        return IconFor(iImage, iSelectedImage);
+    });
+    setModel(m_pModel);
     setHeaderHidden(true);
     header()->setStretchLastSection(true);
     setUniformRowHeights(true);
@@ -123,15 +81,14 @@ TreeWidget::TreeWidget(CWnd* pWnd, QWidget* parent)
     setIndentation(16);
     m_clickEdit.setSingleShot(true);
     connect(&m_clickEdit, &QTimer::timeout, this, [this] {
-        TreeItemData* pItem = Item(m_pClickEditItem);
-        m_pClickEditItem = nullptr;
-        if (pItem && pItem == currentItem())
-            EditLabel(pItem);
+        const Slot slot = Item(m_hClickEditItem);
+        m_hClickEditItem = nullptr;
+        if (slot != TreeModel::kNone && slot == Caret())
+            EditLabel(slot);
     });
-    connect(this, &QTreeWidget::currentItemChanged, this, &TreeWidget::OnCurrentChanged);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* pItem) { OnExpandedChanged(pItem, true); });
-    connect(this, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* pItem) { OnExpandedChanged(pItem, false); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TreeWidget::OnCurrentChanged);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { OnExpandedChanged(index, true); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { OnExpandedChanged(index, false); });
 }
 
 TreeWidget::~TreeWidget()
@@ -142,7 +99,6 @@ TreeWidget::~TreeWidget()
     blockSignals(true);
     delete m_pEditor;
     m_pEditor = nullptr;
-    m_live.clear();
 }
 
 TreeWidget* TreeWidget::Of(const CWnd* pWnd)
@@ -157,357 +113,231 @@ void TreeWidget::ApplyStyle(DWORD dwStyle)
     viewport()->update();
 }
 
-TreeItemData* TreeWidget::Item(HTREEITEM hItem) const
-{
-    if (!hItem || !m_live.count(hItem))
-        return nullptr;
-    return hItem;
-}
-
-HTREEITEM TreeWidget::Handle(QTreeWidgetItem* pItem)
-{
-    // Every item of the tree is a TreeItemData; the invisible root has no parent view item
-    // and is never handed out.
-    return pItem ? static_cast<TreeItemData*>(pItem) : nullptr;
-}
-
-QTreeWidgetItem* TreeWidget::ParentOf(const TreeItemData* pItem) const
-{
-    QTreeWidgetItem* pParent = pItem->parent();
-    return pParent ? pParent : invisibleRootItem();
-}
-
-int TreeWidget::RowOf(const TreeItemData* pItem) const
-{
-    QTreeWidgetItem* pParent = ParentOf(pItem);
-    const int guess = pItem->m_nRowGuess;
-    if (guess >= 0 && guess < pParent->childCount() && pParent->child(guess) == pItem)
-        return guess;
-    pItem->m_nRowGuess = pParent->indexOfChild(const_cast<TreeItemData*>(pItem));
-    return pItem->m_nRowGuess;
-}
+// ---- Items -----------------------------------------------------------------------------
 
 HTREEITEM TreeWidget::Insert(const TVINSERTSTRUCTW& insert)
 {
-    QTreeWidgetItem* pParent = invisibleRootItem();
+    Slot parent = TreeModel::kNone;
     if (insert.hParent && insert.hParent != TVI_ROOT) {
-        TreeItemData* pParentItem = Item(insert.hParent);
-        if (!pParentItem)
+        parent = Item(insert.hParent);
+        if (parent == TreeModel::kNone)
             return nullptr;
-        pParent = pParentItem;
     }
+    TreeModel::Place place;
+    if (insert.hInsertAfter == TVI_FIRST)
+        place.kind = TreeModel::Place::First;
+    else if (insert.hInsertAfter == TVI_SORT)
+        place.kind = TreeModel::Place::Sorted;
+    else if (const Slot after = Item(insert.hInsertAfter); after != TreeModel::kNone)
+        place = TreeModel::Place{TreeModel::Place::After, after};
     const TVITEMW& item = insert.item;
-    auto* pNew = new (std::nothrow) TreeItemData((item.mask & TVIF_TEXT) ? FromWide(item.pszText) : QString());
-    if (!pNew)
-        return nullptr;
+    TreeModel::Fields fields;
     if (item.mask & TVIF_IMAGE)
-        pNew->m_iImage = item.iImage;
+        fields.iImage = item.iImage;
     if (item.mask & TVIF_SELECTEDIMAGE)
-        pNew->m_iSelectedImage = item.iSelectedImage;
+        fields.iSelectedImage = item.iSelectedImage;
     if (item.mask & TVIF_PARAM)
-        pNew->m_lParam = item.lParam;
-    if ((item.mask & TVIF_CHILDREN) && item.cChildren > 0)
-        pNew->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-
-    const int count = pParent->childCount();
-    int index = count;
-    if (insert.hInsertAfter == TVI_FIRST) {
-        index = 0;
-    } else if (insert.hInsertAfter == TVI_SORT) {
-        // Binary search among the siblings: filling a folder of many subfolders stays
-        // n log n.
-        int lo = 0;
-        int hi = count;
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (CompareLabels(pNew->m_label, static_cast<TreeItemData*>(pParent->child(mid))->m_label) < 0)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
-        index = lo;
-    } else if (TreeItemData* pAfter = Item(insert.hInsertAfter); pAfter && ParentOf(pAfter) == pParent) {
-        index = RowOf(pAfter) + 1;
-    }
-    pParent->insertChild(index, pNew);
-    pNew->m_nRowGuess = index;
-    m_live.insert(pNew);
+        fields.lParam = item.lParam;
+    fields.bForceChildren = (item.mask & TVIF_CHILDREN) && item.cChildren > 0;
+    const Slot slot = m_pModel->Insert(parent, place, (item.mask & TVIF_TEXT) ? FromWide(item.pszText) : QStringView(), fields);
+    if (slot == TreeModel::kNone)
+        return nullptr;
     if ((item.mask & TVIF_STATE) && (item.stateMask & TVIS_EXPANDED) && (item.state & TVIS_EXPANDED))
-        Expand(pNew, TVE_EXPAND);
-    return pNew;
+        Expand(slot, TVE_EXPAND);
+    return Handle(slot);
 }
 
-void TreeWidget::Forget(TreeItemData* pItem)
+bool TreeWidget::Delete(Slot slot)
 {
-    m_live.erase(pItem);
-    for (int i = 0; i < pItem->childCount(); ++i)
-        Forget(static_cast<TreeItemData*>(pItem->child(i)));
-}
-
-namespace {
-
-bool IsInSubtree(const QTreeWidgetItem* pItem, const QTreeWidgetItem* pTop)
-{
-    for (; pItem; pItem = pItem->parent()) {
-        if (pItem == pTop)
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-bool TreeWidget::Delete(TreeItemData* pItem)
-{
-    if (!pItem)
+    if (slot == TreeModel::kNone)
         return false;
-    if (m_pEditItem && IsInSubtree(m_pEditItem, pItem))
+    const HTREEITEM hItem = Handle(slot);
+    if (m_pModel->IsInSubtree(Item(m_hEditItem), slot))
         m_pEditor->End(false);
-    if (!Item(pItem))
+    slot = Item(hItem);
+    if (slot == TreeModel::kNone)
         return true;  // the end of the edit took it already
-    if (IsInSubtree(currentItem(), pItem)) {
+    if (m_pModel->IsInSubtree(Caret(), slot)) {
         // As the device's control does: the caret goes to the next sibling, else the
         // previous one, else the parent, and the owner hears of it.
-        QTreeWidgetItem* pParent = ParentOf(pItem);
-        const int row = RowOf(pItem);
-        QTreeWidgetItem* pNext = row + 1 < pParent->childCount() ? pParent->child(row + 1)
-                                 : row > 0                       ? pParent->child(row - 1)
-                                                                 : pItem->parent();
-        SelectCaret(static_cast<TreeItemData*>(pNext));
-        if (!Item(pItem))
+        const Slot parent = m_pModel->Parent(slot);
+        const int row = m_pModel->RowOf(slot);
+        const Slot next = row + 1 < m_pModel->ChildCount(parent) ? m_pModel->Child(parent, row + 1)
+                          : row > 0                              ? m_pModel->Child(parent, row - 1)
+                                                                 : parent;
+        SelectCaret(next);
+        slot = Item(hItem);
+        if (slot == TreeModel::kNone)
             return true;
     }
-    if (IsInSubtree(m_pDropHilite, pItem))
-        SelectDropHilite(nullptr);
-    if (IsInSubtree(m_pPressItem, pItem))
-        m_pPressItem = nullptr;
-    if (IsInSubtree(m_pClickEditItem, pItem))
-        m_pClickEditItem = nullptr;
-    Forget(pItem);
-    delete pItem;
+    if (m_pModel->IsInSubtree(DropHilite(), slot))
+        SelectDropHilite(TreeModel::kNone);
+    // The handles kept for the mouse die with the item by themselves.
+    m_pModel->Remove(slot);
     return true;
 }
 
 void TreeWidget::DeleteAll()
 {
     m_pEditor->End(false);
-    if (currentItem())
-        SelectCaret(nullptr);
-    m_pDropHilite = nullptr;
-    m_pPressItem = nullptr;
-    m_pClickEditItem = nullptr;
-    m_live.clear();
-    const bool bBlocked = blockSignals(true);
-    clear();
-    blockSignals(bBlocked);
+    if (Caret() != TreeModel::kNone)
+        SelectCaret(TreeModel::kNone);
+    m_hDropHilite = nullptr;
+    m_hPressItem = nullptr;
+    m_hClickEditItem = nullptr;
+    m_bIgnoreCurrent = true;
+    m_pModel->Clear();
+    m_bIgnoreCurrent = false;
 }
 
 HTREEITEM TreeWidget::Next(HTREEITEM hItem, UINT nCode) const
 {
+    const Slot top = m_pModel->ChildCount(TreeModel::kNone) > 0 ? m_pModel->Child(TreeModel::kNone, 0) : TreeModel::kNone;
     switch (nCode) {
     case TVGN_ROOT:
-        return topLevelItemCount() > 0 ? Handle(topLevelItem(0)) : nullptr;
+        return Handle(top);
     case TVGN_CARET:
-        return Handle(currentItem());
+        return Handle(Caret());
     case TVGN_DROPHILITE:
-        return m_pDropHilite;
+        return Handle(DropHilite());
     case TVGN_FIRSTVISIBLE: {
-        QTreeWidgetItem* pTop = itemAt(QPoint(0, 0));
-        return Handle(pTop ? pTop : (topLevelItemCount() > 0 ? topLevelItem(0) : nullptr));
+        const Slot first = SlotAt(QPoint(0, 0));
+        return Handle(first != TreeModel::kNone ? first : top);
     }
     case TVGN_CHILD:
         if (!hItem || hItem == TVI_ROOT)
-            return Next(nullptr, TVGN_ROOT);
+            return Handle(top);
         break;
     default:
         break;
     }
-    TreeItemData* pItem = Item(hItem);
-    if (!pItem)
+    const Slot slot = Item(hItem);
+    if (slot == TreeModel::kNone)
         return nullptr;
     switch (nCode) {
     case TVGN_PARENT:
-        return Handle(pItem->parent());
+        return Handle(m_pModel->Parent(slot));
     case TVGN_CHILD:
-        if (pItem->childCount() == 0)
-            return nullptr;
-        static_cast<TreeItemData*>(pItem->child(0))->m_nRowGuess = 0;
-        return Handle(pItem->child(0));
+        return m_pModel->ChildCount(slot) > 0 ? Handle(m_pModel->Child(slot, 0)) : nullptr;
     case TVGN_NEXT:
     case TVGN_PREVIOUS: {
-        QTreeWidgetItem* pParent = ParentOf(pItem);
-        const int row = RowOf(pItem) + (nCode == TVGN_NEXT ? 1 : -1);
-        if (row < 0 || row >= pParent->childCount())
+        const Slot parent = m_pModel->Parent(slot);
+        const int row = m_pModel->RowOf(slot) + (nCode == TVGN_NEXT ? 1 : -1);
+        if (row < 0 || row >= m_pModel->ChildCount(parent))
             return nullptr;
-        auto* pSibling = static_cast<TreeItemData*>(pParent->child(row));
-        pSibling->m_nRowGuess = row;
-        return pSibling;
+        return Handle(m_pModel->Child(parent, row));
     }
     case TVGN_NEXTVISIBLE:
-        return Handle(itemBelow(pItem));
+        return Handle(TreeModel::SlotOf(indexBelow(m_pModel->IndexOf(slot))));
     case TVGN_PREVIOUSVISIBLE:
-        return Handle(itemAbove(pItem));
+        return Handle(TreeModel::SlotOf(indexAbove(m_pModel->IndexOf(slot))));
     default:
         return nullptr;
     }
 }
 
-UINT TreeWidget::State(TreeItemData* pItem, UINT nMask) const
+UINT TreeWidget::State(Slot slot, UINT nMask) const
 {
     UINT state = 0;
-    if (pItem == currentItem())
+    if (slot == Caret())
         state |= TVIS_SELECTED;
-    if (pItem == m_pDropHilite)
+    if (slot == DropHilite())
         state |= TVIS_DROPHILITED;
-    if (pItem->isExpanded())
+    if (IsExpanded(slot))
         state |= TVIS_EXPANDED;
     return state & nMask;
 }
 
-void TreeWidget::FillItem(TVITEMW& item, TreeItemData* pItem) const
+void TreeWidget::FillItem(TVITEMW& item, Slot slot) const
 {
     item = TVITEMW{};
-    if (!pItem)
+    if (slot == TreeModel::kNone)
         return;
     item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    item.hItem = pItem;
-    item.lParam = pItem->m_lParam;
+    item.hItem = Handle(slot);
+    item.lParam = m_pModel->Param(slot);
     item.stateMask = TVIS_SELECTED | TVIS_DROPHILITED | TVIS_EXPANDED;
-    item.state = State(pItem, item.stateMask);
-    item.iImage = pItem->m_iImage;
-    item.iSelectedImage = pItem->m_iSelectedImage;
+    item.state = State(slot, item.stateMask);
+    item.iImage = m_pModel->Image(slot);
+    item.iSelectedImage = m_pModel->SelectedImage(slot);
 }
 
 bool TreeWidget::GetItem(TVITEMW& item) const
 {
-    TreeItemData* pItem = Item(item.hItem);
-    if (!pItem)
+    const Slot slot = Item(item.hItem);
+    if (slot == TreeModel::kNone)
         return false;
     if (item.mask & TVIF_TEXT) {
         if (!item.pszText || item.cchTextMax <= 0)
             return false;
-        CopyCut(pItem->m_label, item.pszText, item.cchTextMax);
+        CopyCut(m_pModel->Label(slot), item.pszText, item.cchTextMax);
     }
     if (item.mask & TVIF_IMAGE)
-        item.iImage = pItem->m_iImage;
+        item.iImage = m_pModel->Image(slot);
     if (item.mask & TVIF_SELECTEDIMAGE)
-        item.iSelectedImage = pItem->m_iSelectedImage;
+        item.iSelectedImage = m_pModel->SelectedImage(slot);
     if (item.mask & TVIF_PARAM)
-        item.lParam = pItem->m_lParam;
+        item.lParam = m_pModel->Param(slot);
     if (item.mask & TVIF_STATE)
-        item.state = State(pItem, item.stateMask ? item.stateMask : ~0u);
+        item.state = State(slot, item.stateMask ? item.stateMask : ~0u);
     if (item.mask & TVIF_CHILDREN)
-        item.cChildren = pItem->childCount() > 0 ? 1 : 0;
+        item.cChildren = m_pModel->ChildCount(slot) > 0 ? 1 : 0;
     return true;
 }
 
 bool TreeWidget::SetItem(const TVITEMW& item)
 {
-    TreeItemData* pItem = Item(item.hItem);
-    if (!pItem)
+    const Slot slot = Item(item.hItem);
+    if (slot == TreeModel::kNone)
         return false;
     bool bChanged = false;
     if (item.mask & TVIF_TEXT) {
-        pItem->m_label = FromWide(item.pszText);
+        if (!m_pModel->SetLabel(slot, FromWide(item.pszText)))
+            return false;
         bChanged = true;
     }
     if (item.mask & TVIF_IMAGE) {
-        pItem->m_iImage = item.iImage;
+        m_pModel->SetImage(slot, item.iImage);
         bChanged = true;
     }
     if (item.mask & TVIF_SELECTEDIMAGE) {
-        pItem->m_iSelectedImage = item.iSelectedImage;
+        m_pModel->SetSelectedImage(slot, item.iSelectedImage);
         bChanged = true;
     }
     // The item data is the system's own mark: no repaint, no signal.
     if (item.mask & TVIF_PARAM)
-        pItem->m_lParam = item.lParam;
-    if (item.mask & TVIF_CHILDREN)
-        pItem->setChildIndicatorPolicy(item.cChildren > 0 ? QTreeWidgetItem::ShowIndicator
-                                                          : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        m_pModel->SetParam(slot, item.lParam);
+    if ((item.mask & TVIF_CHILDREN) && m_pModel->ForcesChildren(slot) != (item.cChildren > 0)) {
+        m_pModel->SetForcesChildren(slot, item.cChildren > 0);
+        // The view keeps whether a row has a button; a new layout asks again.
+        scheduleDelayedItemsLayout();
+    }
     if (bChanged)
-        pItem->SetLabel(pItem->m_label);
+        m_pModel->Changed(slot);
     if (item.mask & TVIF_STATE) {
         if (item.stateMask & TVIS_EXPANDED)
-            Expand(pItem, (item.state & TVIS_EXPANDED) ? TVE_EXPAND : TVE_COLLAPSE);
+            Expand(slot, (item.state & TVIS_EXPANDED) ? TVE_EXPAND : TVE_COLLAPSE);
         if (item.stateMask & TVIS_DROPHILITED)
-            SelectDropHilite((item.state & TVIS_DROPHILITED) ? pItem : (m_pDropHilite == pItem ? nullptr : m_pDropHilite));
+            SelectDropHilite((item.state & TVIS_DROPHILITED) ? slot : (DropHilite() == slot ? TreeModel::kNone : DropHilite()));
         if ((item.stateMask & TVIS_SELECTED) && (item.state & TVIS_SELECTED))
-            SelectCaret(pItem);
+            SelectCaret(slot);
     }
     return true;
 }
 
-bool TreeWidget::SelectCaret(TreeItemData* pItem)
-{
-    if (pItem == currentItem())
-        return true;
-    if (!pItem) {
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
-        return true;
-    }
-    // The caret is always in view: its collapsed ancestors open.
-    m_bExpandingByCall = true;
-    for (QTreeWidgetItem* p = pItem->parent(); p; p = p->parent()) {
-        if (!p->isExpanded())
-            p->setExpanded(true);
-    }
-    m_bExpandingByCall = false;
-    setCurrentItem(pItem);
-    if (Item(pItem))
-        scrollToItem(pItem);
-    return true;
-}
-
-bool TreeWidget::SelectDropHilite(TreeItemData* pItem)
-{
-    if (pItem == m_pDropHilite)
-        return true;
-    m_pDropHilite = pItem;
-    ShowHighlight();
-    viewport()->update();
-    return true;
-}
-
-void TreeWidget::ShowHighlight()
-{
-    // Qt's selection is only what is drawn highlighted, row, branches and all, in every
-    // style: the drop target while there is one, the caret otherwise.
-    if (QTreeWidgetItem* pShown = m_pDropHilite ? m_pDropHilite : currentItem())
-        selectionModel()->select(indexFromItem(pShown), QItemSelectionModel::ClearAndSelect);
-    else
-        selectionModel()->clearSelection();
-}
-
-void TreeWidget::OnCurrentChanged(QTreeWidgetItem* pCurrent, QTreeWidgetItem* pPrevious)
-{
-    if (m_bDying || m_bIgnoreCurrent)
-        return;
-    // The caret and the selection are one: Qt may make an item current without selecting it.
-    if (m_pDropHilite)
-        ShowHighlight();
-    else if (pCurrent && !pCurrent->isSelected())
-        pCurrent->setSelected(true);
-    m_clickEdit.stop();
-    NMTREEVIEWW nm{};
-    FillItem(nm.itemOld, Item(Handle(pPrevious)));
-    FillItem(nm.itemNew, Item(Handle(pCurrent)));
-    Send(nm.hdr, TVN_SELCHANGED);
-}
-
-void TreeWidget::OnExpandedChanged(QTreeWidgetItem* pItem, bool bExpanded)
+void TreeWidget::OnExpandedChanged(const QModelIndex& index, bool bExpanded)
 {
     if (m_bDying || m_bExpandingByCall)
         return;
     NMTREEVIEWW nm{};
     nm.action = bExpanded ? TVE_EXPAND : TVE_COLLAPSE;
-    FillItem(nm.itemNew, Item(Handle(pItem)));
+    FillItem(nm.itemNew, TreeModel::SlotOf(index));
     Send(nm.hdr, TVN_ITEMEXPANDEDW);
 }
 
-bool TreeWidget::Expand(TreeItemData* pItem, UINT nCode)
+bool TreeWidget::Expand(Slot slot, UINT nCode)
 {
-    if (!pItem)
+    if (slot == TreeModel::kNone)
         return false;
     bool bExpand;
     switch (nCode & 0x3) {
@@ -518,15 +348,22 @@ bool TreeWidget::Expand(TreeItemData* pItem, UINT nCode)
         bExpand = false;
         break;
     case TVE_TOGGLE:
-        bExpand = !pItem->isExpanded();
+        bExpand = !IsExpanded(slot);
         break;
     default:
         return false;
     }
     m_bExpandingByCall = true;
-    pItem->setExpanded(bExpand);
+    setExpanded(m_pModel->IndexOf(slot), bExpand);
     m_bExpandingByCall = false;
     return true;
+}
+
+void TreeWidget::Reveal(Slot slot)
+{
+    for (Slot p = m_pModel->Parent(slot); p != TreeModel::kNone; p = m_pModel->Parent(p))
+        Expand(p, TVE_EXPAND);
+    ScrollTo(slot);
 }
 
 LRESULT TreeWidget::Send(NMHDR& hdr, UINT nCode)
@@ -537,103 +374,51 @@ LRESULT TreeWidget::Send(NMHDR& hdr, UINT nCode)
     return WindowBridge::Notify(m_pWnd, &hdr);
 }
 
-// ---- Label editing -------------------------------------------------------------------
+// ---- Geometry --------------------------------------------------------------------------
 
-bool TreeWidget::IsEditing() const
+QRect TreeWidget::LabelRect(Slot slot) const
 {
-    return m_pEditor && m_pEditor->IsActive();
-}
-
-QRect TreeWidget::LabelRect(const TreeItemData* pItem) const
-{
-    QRect row = visualItemRect(pItem);
+    QRect row = RowRect(slot);
     if (!row.isValid())
         return QRect();
     const int iconWidth = m_pImages ? iconSize().width() + 6 : 0;
-    const int textWidth = fontMetrics().horizontalAdvance(pItem->m_label) + 8;
+    const int textWidth = fontMetrics().horizontalAdvance(m_pModel->LabelString(slot)) + 8;
     return QRect(row.left() + iconWidth, row.top(), textWidth, row.height());
 }
 
-QRect TreeWidget::ItemFrame(const QTreeWidgetItem* pItem) const
+QRect TreeWidget::ItemFrame(Slot slot) const
 {
-    const QRect row = visualItemRect(pItem);
-    const QRect label = LabelRect(static_cast<const TreeItemData*>(pItem));
+    const QRect row = RowRect(slot);
+    const QRect label = LabelRect(slot);
     if (!row.isValid() || !label.isValid())
         return QRect();
     return QRect(row.topLeft(), label.bottomRight());
 }
 
-bool TreeWidget::EditLabel(TreeItemData* pItem)
-{
-    if (!pItem)
-        return false;
-    if (IsEditing())
-        m_pEditor->End(true);
-    if (!Item(pItem))
-        return false;
-    m_clickEdit.stop();
-
-    NMTVDISPINFOW begin{};
-    FillItem(begin.item, pItem);
-    std::u16string text(reinterpret_cast<const char16_t*>(pItem->m_label.utf16()),
-                        static_cast<std::size_t>(pItem->m_label.size()));
-    begin.item.mask |= TVIF_TEXT;
-    begin.item.pszText = text.data();
-    begin.item.cchTextMax = static_cast<int>(text.size()) + 1;
-    if (Send(begin.hdr, TVN_BEGINLABELEDIT) != 0)
-        return false;
-    if (!Item(pItem))
-        return false;
-
-    scrollToItem(pItem);
-    m_pEditItem = pItem;
-    m_pEditor->Start(viewport(), LabelRect(pItem), pItem->m_label, [this, pItem](const QString* pText) {
-        m_pEditItem = nullptr;
-        TreeItemData* pLive = Item(pItem);
-        NMTVDISPINFOW end{};
-        FillItem(end.item, pLive);
-        end.item.hItem = pLive;
-        std::u16string typed;
-        if (pText) {
-            typed.assign(reinterpret_cast<const char16_t*>(pText->utf16()), static_cast<std::size_t>(pText->size()));
-            end.item.mask |= TVIF_TEXT;
-            end.item.pszText = typed.data();
-            end.item.cchTextMax = static_cast<int>(typed.size()) + 1;
-        }
-        const LRESULT result = Send(end.hdr, TVN_ENDLABELEDIT);
-        pLive = Item(pItem);
-        if (pText && result != 0 && pLive)
-            pLive->SetLabel(*pText);
-    });
-    return true;
-}
-
-// ---- Geometry --------------------------------------------------------------------------
-
 HTREEITEM TreeWidget::HitTest(QPoint client, UINT* pFlags) const
 {
     const QPoint pos = viewport()->mapFrom(this, client);
-    auto* pItem = static_cast<TreeItemData*>(itemAt(pos));
+    Slot slot = SlotAt(pos);
     UINT flags = TVHT_NOWHERE;
-    if (pItem) {
-        const QRect label = LabelRect(pItem);
+    if (slot != TreeModel::kNone) {
+        const QRect label = LabelRect(slot);
         if (label.contains(pos))
             flags = TVHT_ONITEMLABEL;
         else if (m_pImages && pos.x() < label.left() && pos.x() >= label.left() - iconSize().width() - 6)
             flags = TVHT_ONITEMICON;
         else
-            pItem = nullptr;
+            slot = TreeModel::kNone;
     }
     if (pFlags)
         *pFlags = flags;
-    return pItem;
+    return Handle(slot);
 }
 
-bool TreeWidget::ItemRect(TreeItemData* pItem, RECT& rect, bool bTextOnly) const
+bool TreeWidget::ItemRect(Slot slot, RECT& rect, bool bTextOnly) const
 {
-    if (!pItem)
+    if (slot == TreeModel::kNone)
         return false;
-    QRect r = bTextOnly ? LabelRect(pItem) : visualItemRect(pItem);
+    QRect r = bTextOnly ? LabelRect(slot) : RowRect(slot);
     if (!r.isValid())
         return false;
     r.moveTopLeft(viewport()->mapTo(this, r.topLeft()));
@@ -648,6 +433,8 @@ void TreeWidget::SetIndent(UINT nIndent)
     setIndentation(std::max(kSmallest, static_cast<int>(std::min<UINT>(nIndent, 256))));
 }
 
+// ---- The look --------------------------------------------------------------------------
+
 CImageList* TreeWidget::SetImages(CImageList* pImageList)
 {
     CImageList* pPrevious = m_pImageList;
@@ -660,17 +447,17 @@ CImageList* TreeWidget::SetImages(CImageList* pImageList)
     return pPrevious;
 }
 
-QIcon TreeWidget::IconFor(const TreeItemData& item) const
+QIcon TreeWidget::IconFor(int iImage, int iSelectedImage) const
 {
     if (!m_pImages)
         return QIcon();
-    const quint64 key = static_cast<quint32>(item.m_iImage) | (static_cast<quint64>(static_cast<quint32>(item.m_iSelectedImage)) << 32);
+    const quint64 key = static_cast<quint32>(iImage) | (static_cast<quint64>(static_cast<quint32>(iSelectedImage)) << 32);
     auto found = m_icons.constFind(key);
     if (found != m_icons.constEnd())
         return found.value();
     QIcon icon;
-    const QPixmap* pNormal = m_pImages->Image(item.m_iImage);
-    const QPixmap* pSelected = m_pImages->Image(item.m_iSelectedImage);
+    const QPixmap* pNormal = m_pImages->Image(iImage);
+    const QPixmap* pSelected = m_pImages->Image(iSelectedImage);
     if (pNormal)
         icon.addPixmap(*pNormal, QIcon::Normal);
     if (pSelected || pNormal)
@@ -679,9 +466,9 @@ QIcon TreeWidget::IconFor(const TreeItemData& item) const
     return icon;
 }
 
-QPixmap TreeWidget::DragPixmap(TreeItemData* pItem) const
+QPixmap TreeWidget::DragPixmap(Slot slot) const
 {
-    const QModelIndex index = indexFromItem(pItem);
+    const QModelIndex index = m_pModel->IndexOf(slot);
     if (!index.isValid())
         return QPixmap();
     QStyleOptionViewItem option;
@@ -702,161 +489,19 @@ QPixmap TreeWidget::DragPixmap(TreeItemData* pItem) const
     return pixmap;
 }
 
-// ---- The mouse -------------------------------------------------------------------------
-
-void TreeWidget::mousePressEvent(QMouseEvent* event)
-{
-    m_clickEdit.stop();
-    m_pClickEditItem = nullptr;
-    m_bDragSent = false;
-    m_bSelectOnRelease = false;
-    const QPoint pos = event->position().toPoint();
-    m_pPressItem = static_cast<TreeItemData*>(itemAt(pos));
-    m_pressPos = pos;
-    if (m_pPressItem && pos.x() < visualItemRect(m_pPressItem).left()) {
-        // The indentation, where the item's button is: it opens or closes the item at
-        // once, and no drag starts there.
-        m_pPressItem = nullptr;
-        m_bEditOnRelease = false;
-        QTreeWidget::mousePressEvent(event);
-        return;
-    }
-    m_bEditOnRelease = event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && m_pPressItem &&
-                       m_pPressItem == currentItem() && (m_dwStyle & TVS_EDITLABELS) &&
-                       LabelRect(m_pPressItem).contains(pos);
-    if (!m_pPressItem) {
-        // A press beside the items keeps the caret where it is.
-        setFocus(Qt::MouseFocusReason);
-        return;
-    }
-    if (event->button() != Qt::LeftButton) {
-        QTreeWidget::mousePressEvent(event);
-        return;
-    }
-    // The item becomes the caret at the release, once it is clear that no drag starts from
-    // it: a drag leaves the caret, and so the folder that the other pane lists, alone.
-    m_bSelectOnRelease = true;
-    m_pressModifiers = event->modifiers();
-    setFocus(Qt::MouseFocusReason);
-}
-
-void TreeWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    WindowBridge::DeliverMouse(m_pWnd, event, viewport());
-    if (!(event->buttons() & Qt::LeftButton)) {
-        // A press whose release went elsewhere (to the window that took the capture for a
-        // drag) is over.
-        m_pPressItem = nullptr;
-        m_bDragSent = false;
-        m_bEditOnRelease = false;
-        m_bSelectOnRelease = false;
-        QTreeWidget::mouseMoveEvent(event);
-        return;
-    }
-    const QPoint pos = event->position().toPoint();
-    if (Item(m_pPressItem) && !m_bDragSent &&
-        (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-        m_bDragSent = true;
-        m_bEditOnRelease = false;
-        NMTREEVIEWW nm{};
-        FillItem(nm.itemNew, m_pPressItem);
-        const QPoint start = viewport()->mapTo(this, m_pressPos);
-        nm.ptDrag = POINT{start.x(), start.y()};
-        Send(nm.hdr, TVN_BEGINDRAG);
-    }
-    // The held button moves a drag, never the caret: the tree has no drag selection, and
-    // so no auto-scroll of its own either.
-}
-
-void TreeWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton)
-        WindowBridge::DeliverMouse(m_pWnd, event, viewport());
-    if (m_bDragSent) {
-        m_bDragSent = false;
-        m_bSelectOnRelease = false;
-        m_pPressItem = nullptr;
-        return;
-    }
-    if (m_bSelectOnRelease && event->button() == Qt::LeftButton) {
-        // No drag: the press held back is a click's after all.
-        m_bSelectOnRelease = false;
-        if (Item(m_pPressItem)) {
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(m_pressPos), viewport()->mapToGlobal(QPointF(m_pressPos)),
-                              Qt::LeftButton, Qt::LeftButton, m_pressModifiers);
-            QTreeWidget::mousePressEvent(&press);
-        }
-    }
-    const bool bEdit = m_bEditOnRelease && event->button() == Qt::LeftButton && Item(m_pPressItem) &&
-                       itemAt(event->position().toPoint()) == m_pPressItem && m_pPressItem == currentItem();
-    m_bEditOnRelease = false;
-    QTreeWidget::mouseReleaseEvent(event);
-    if (bEdit && Item(m_pPressItem)) {
-        m_pClickEditItem = m_pPressItem;
-        m_clickEdit.start(QApplication::doubleClickInterval());
-    }
-    m_pPressItem = nullptr;
-}
-
-void TreeWidget::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    m_clickEdit.stop();
-    m_pClickEditItem = nullptr;
-    QTreeWidget::mouseDoubleClickEvent(event);
-    m_bEditOnRelease = false;
-    NMHDR hdr{};
-    Send(hdr, NM_DBLCLK);
-}
-
 void TreeWidget::changeEvent(QEvent* event)
 {
     // The control's window text is not shown: a screen reader names the control by it, as
     // it does the header (hidden, yet read out with the rows).
     if (event->type() == QEvent::WindowTitleChange) {
         setAccessibleName(windowTitle());
-        setHeaderLabel(windowTitle());
+        m_pModel->SetHeader(windowTitle());
     }
-    QTreeWidget::changeEvent(event);
-}
-
-void TreeWidget::keyPressEvent(QKeyEvent* event)
-{
-    if (WindowBridge::IsContextMenuKey(event)) {
-        event->accept();
-        if (!IsEditing())
-            WindowBridge::DeliverContextMenu(m_pWnd, nullptr);
-        return;
-    }
-    QTreeWidget::keyPressEvent(event);
-}
-
-void TreeWidget::contextMenuEvent(QContextMenuEvent* event)
-{
-    // The press before it has made the item under the pointer the caret.
-    event->accept();
-    if (IsEditing())
-        return;
-    const QPoint at = event->globalPos();
-    if (event->reason() != QContextMenuEvent::Mouse)
-        WindowBridge::DeliverContextMenu(m_pWnd, nullptr);
-    else if (viewport()->rect().contains(viewport()->mapFromGlobal(at)))
-        WindowBridge::DeliverContextMenu(m_pWnd, &at);
-}
-
-void TreeWidget::focusInEvent(QFocusEvent* event)
-{
-    // Qt makes the first item current when a view without one gets the focus; the
-    // device's control selects nothing until the user does.
-    const bool bHadCaret = currentItem() != nullptr;
-    m_bIgnoreCurrent = true;
-    QTreeWidget::focusInEvent(event);
-    if (!bHadCaret && currentItem())
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
-    m_bIgnoreCurrent = false;
+    QTreeView::changeEvent(event);
 }
 
 void TreeWidget::drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const
 {
     if (m_dwStyle & TVS_HASBUTTONS)
-        QTreeWidget::drawBranches(painter, rect, index);
+        QTreeView::drawBranches(painter, rect, index);
 }

@@ -125,18 +125,18 @@ BOOL CTreeCtrl::Select(HTREEITEM hItem, UINT nCode)
     TreeWidget* pTree = Tree(m_pWnd);
     if (!pTree)
         return FALSE;
-    TreeItemData* pItem = pTree->Item(hItem);
-    if (hItem && !pItem)
+    const TreeModel::Slot slot = pTree->Item(hItem);
+    if (hItem && slot == TreeModel::kNone)
         return FALSE;
     switch (nCode) {
     case TVGN_CARET:
-        return pTree->SelectCaret(pItem);
+        return pTree->SelectCaret(slot);
     case TVGN_DROPHILITE:
-        return pTree->SelectDropHilite(pItem);
+        return pTree->SelectDropHilite(slot);
     case TVGN_FIRSTVISIBLE:
-        if (pItem)
-            pTree->scrollToItem(pItem, QAbstractItemView::PositionAtTop);
-        return pItem != nullptr;
+        if (slot != TreeModel::kNone)
+            pTree->ScrollTo(slot, QAbstractItemView::PositionAtTop);
+        return slot != TreeModel::kNone;
     default:
         return FALSE;
     }
@@ -151,12 +151,10 @@ BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode)
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem)
 {
     TreeWidget* pTree = Tree(m_pWnd);
-    TreeItemData* pItem = pTree ? pTree->Item(hItem) : nullptr;
-    if (!pItem)
+    const TreeModel::Slot slot = pTree ? pTree->Item(hItem) : TreeModel::kNone;
+    if (slot == TreeModel::kNone)
         return FALSE;
-    for (QTreeWidgetItem* p = pItem->parent(); p; p = p->parent())
-        pTree->Expand(static_cast<TreeItemData*>(p), TVE_EXPAND);
-    pTree->scrollToItem(pItem);
+    pTree->Reveal(slot);
     return TRUE;
 }
 
@@ -192,8 +190,8 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, RECT* lpRect, BOOL bTextOnly) const
 CImageList* CTreeCtrl::CreateDragImage(HTREEITEM hItem)
 {
     TreeWidget* pTree = Tree(m_pWnd);
-    TreeItemData* pItem = pTree ? pTree->Item(hItem) : nullptr;
-    return pItem ? ImageListData::NewList(pTree->DragPixmap(pItem)) : nullptr;
+    const TreeModel::Slot slot = pTree ? pTree->Item(hItem) : TreeModel::kNone;
+    return slot != TreeModel::kNone ? ImageListData::NewList(pTree->DragPixmap(slot)) : nullptr;
 }
 
 BOOL CTreeCtrl::SetIndent(UINT nIndent)

@@ -6,6 +6,7 @@
 class CWnd;
 class CImageList;
 
+// A handle that names an item; it is no address, and a deleted item's handle stays dead.
 struct TreeItemData;
 using HTREEITEM = TreeItemData*;
 

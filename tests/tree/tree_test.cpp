@@ -1,7 +1,7 @@
 // The folder tree on a real frame: what creation loads, items to paths, the mark-and-sweep
 // refresh against changes made outside the program, the selection change, Up and Refresh,
 // and links, which the tree shows but never walks by itself.
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 #include <set>
@@ -54,15 +54,17 @@ protected:
     {
         HTREEITEM hItem = TreeItem(path);
         ASSERT_NE(hItem, nullptr);
-        auto* widget = static_cast<QTreeWidget*>(Tree()->GetWidget());
+        auto* view = static_cast<QTreeView*>(Tree()->GetWidget());
+        const QAbstractItemModel* model = view->model();
         const std::u16string label = path.substr(path.rfind(u'\\') + 1);
-        for (QTreeWidgetItem* item : widget->findItems(QString::fromStdU16String(label), Qt::MatchExactly | Qt::MatchRecursive)) {
+        for (const QModelIndex& index : model->match(model->index(0, 0), Qt::DisplayRole, QString::fromStdU16String(label), -1,
+                                                     Qt::MatchExactly | Qt::MatchRecursive)) {
             // The one whose path is the one asked for.
             std::u16string itemPath;
-            for (QTreeWidgetItem* p = item; p && p->parent(); p = p->parent())
-                itemPath = u"\\" + p->text(0).toStdU16String() + itemPath;
+            for (QModelIndex p = index; p.isValid() && p.parent().isValid(); p = p.parent())
+                itemPath = u"\\" + p.data().toString().toStdU16String() + itemPath;
             if (itemPath == path)
-                widget->expandItem(item);
+                view->expand(index);
         }
         PumpEvents();
     }
@@ -346,10 +348,11 @@ TEST_F(LinkTest, ALinkedFolderShowsButIsNotWalkedByItself)
     EXPECT_NE(TreeItem(u"\\Docs\\Sub\\Loop"), nullptr);
     EXPECT_EQ(TreeCtrl().GetChildItem(TreeItem(u"\\Docs\\Sub\\Loop")), nullptr);
     // It can be opened: it shows a button.
-    auto* widget = static_cast<QTreeWidget*>(Tree()->GetWidget());
-    const auto found = widget->findItems(QStringLiteral("ToDocs"), Qt::MatchExactly | Qt::MatchRecursive);
+    const QAbstractItemModel* model = static_cast<QTreeView*>(Tree()->GetWidget())->model();
+    const auto found = model->match(model->index(0, 0), Qt::DisplayRole, QStringLiteral("ToDocs"), -1,
+                                    Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found[0]->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_TRUE(model->hasChildren(found[0]));
 
     const UINT nCount = TreeCtrl().GetCount();
     Tree()->RefreshFolder(nullptr);
