@@ -52,28 +52,23 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
     fileops::CProgressScope progress(u"Deleting");
     if (progress.IsOutermost())
         fileops::StateListTotals(*pList, TRUE, FALSE);
-    for (fileops::CEntryCursor cursor(*pList); cursor.Next();) {
-        if (!cursor.Entry().GetPath(0, szPath))
-            continue;
-        // Nothing is ever deleted through the root: a listing of it is the whole device.
-        if (IsRootPath(szPath))
-            continue;
-        if (!ProgressEntry(szPath, 0))
-            return 0;
+    // Nothing is ever deleted through the root: a listing of it is the whole device.
+    fileops::ForEachEntry(*pList, FALSE, TRUE, [&](const fileops::CEntryCursor& cursor, LPCWSTR pszPath) {
         if (cursor.IsRealFolder()) {
             // The device empties the folder level by level, silently, as this loop deletes
             // the entries of a list; an entry whose path cannot be held stays, so its
             // folder stays and the top of the list reports it.
-            DeleteFolderContents(szPath);
+            DeleteFolderContents(pszPath);
             // Stopped inside: the folder keeps what is left, and nothing more is said.
             if (ProgressStopped())
-                return 0;
-            if (!RemoveDirectoryW(szPath) && bInteractive)
-                ReportError(u"Cannot remove %s", szPath);
-        } else if (!DeleteFileW(szPath) && bInteractive) {
+                return FALSE;
+            if (!RemoveDirectoryW(pszPath) && bInteractive)
+                ReportError(u"Cannot remove %s", pszPath);
+        } else if (!DeleteFileW(pszPath) && bInteractive) {
             // A link, to a folder or a file, goes itself; what it leads to stays.
-            ReportError(u"Cannot delete %s", szPath);
+            ReportError(u"Cannot delete %s", pszPath);
         }
-    }
+        return TRUE;
+    });
     return 0;
 }

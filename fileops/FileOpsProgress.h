@@ -6,6 +6,7 @@
 
 #include "fileops/FileList.h"
 #include "fileops/EntryCursor.h"
+#include "fileops/FileOpsReport.h"
 #include "fileops/ListFields.h"
 #include "platform/win32/progress.h"
 
@@ -49,6 +50,27 @@ inline void StateListTotals(const CFileList& list, BOOL bEntersFolders, BOOL bCo
             cbTotal += EntryBytes(cursor);
     }
     ProgressTotals(nEntries, cbTotal);
+}
+
+// The loop of a list operation: each entry that has a path, in order, told to the progress
+// before doEntry(cursor, pszPath) works on it, with its bytes when bCountBytes (a folder it
+// enters counts none: its entries are told as they come). The root is passed over, untold,
+// when bSkipRoot. FALSE when the operation was stopped, at an entry or inside one (doEntry
+// returns FALSE).
+template <typename DoEntry>
+BOOL ForEachEntry(const CFileList& list, BOOL bCountBytes, BOOL bSkipRoot, DoEntry&& doEntry)
+{
+    for (CEntryCursor cursor(list); cursor.Next();) {
+        WCHAR szPath[MAX_PATH];
+        if (!cursor.Entry().GetPath(0, szPath))
+            continue;
+        if (bSkipRoot && IsRootPath(szPath))
+            continue;
+        const ULONGLONG cbEntry = bCountBytes && !cursor.IsRealFolder() ? EntryBytes(cursor) : 0;
+        if (!ProgressEntry(szPath, cbEntry) || !doEntry(cursor, static_cast<LPCWSTR>(szPath)))
+            return FALSE;
+    }
+    return TRUE;
 }
 
 }  // namespace fileops

@@ -9,7 +9,7 @@
 
 using fileops::CEntryCursor;
 using fileops::CProgressScope;
-using fileops::EntryBytes;
+using fileops::ForEachEntry;
 using fileops::IsRootPath;
 using fileops::ReportError;
 
@@ -57,23 +57,19 @@ int CFileOps::MoveFiles(CFileList* pList, LPCWSTR pszFolder)
     CProgressScope progress(u"Moving");
     // Each entry moves in one call, a folder whole: the list is all the work.
     fileops::StateListTotals(*pList, FALSE, FALSE);
-    for (CEntryCursor cursor(*pList); cursor.Next();) {
-        WCHAR szSource[MAX_PATH];
-        if (!cursor.Entry().GetPath(0, szSource))
-            continue;
-        if (!ProgressEntry(szSource, 0))
-            return 0;
-        LPCWSTR pszName = GetNamePart(szSource);
+    ForEachEntry(*pList, FALSE, FALSE, [&](const CEntryCursor&, LPCWSTR pszSource) {
+        LPCWSTR pszName = GetNamePart(pszSource);
         WCHAR szTarget[MAX_PATH];
         if (BuildPath(szTarget, pszFolder, pszName) == nullptr) {
             CopyText(szTarget, IsRootPath(pszFolder) ? u"\\" : pszFolder);
             ReportError(u"Cannot move %s to %s", pszName, szTarget);
-            continue;
+            return TRUE;
         }
         // The device's move takes a folder whole and a link as itself, never replacing.
-        if (!MoveFileW(szSource, szTarget))
+        if (!MoveFileW(pszSource, szTarget))
             ReportError(u"Cannot move %s to %s", pszName, szTarget);
-    }
+        return TRUE;
+    });
     return 0;
 }
 
@@ -85,44 +81,40 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
     CProgressScope progress(u"Copying");
     if (progress.IsOutermost())
         fileops::StateListTotals(*pList, TRUE, TRUE);
-    for (CEntryCursor cursor(*pList); cursor.Next();) {
-        WCHAR szSource[MAX_PATH];
-        if (!cursor.Entry().GetPath(0, szSource))
-            continue;
-        // Each copy appears whole or not at all, so stopping between entries leaves
-        // nothing half-done.
-        if (!ProgressEntry(szSource, cursor.IsRealFolder() ? 0 : EntryBytes(cursor)))
-            return 0;
-        LPCWSTR pszName = GetNamePart(szSource);
+    // Each copy appears whole or not at all, so stopping between entries leaves nothing
+    // half-done.
+    ForEachEntry(*pList, TRUE, FALSE, [&](const CEntryCursor& cursor, LPCWSTR pszSource) {
+        LPCWSTR pszName = GetNamePart(pszSource);
         WCHAR szTarget[MAX_PATH];
         if (BuildPath(szTarget, pszFolder, pszName) == nullptr) {
             ReportCannotCopy(*this, pszName, pszFolder);
-            continue;
+            return TRUE;
         }
 
         if (!cursor.IsRealFolder()) {
             // Files, and links of either kind, which the device copies as links.
-            if (!CopyFileW(szSource, szTarget, TRUE))
+            if (!CopyFileW(pszSource, szTarget, TRUE))
                 ReportError(u"Cannot copy %s to %s", pszName, szTarget);
-            continue;
+            return TRUE;
         }
 
-        if (pszFolder != nullptr && lstrcmpW(szSource, pszFolder) == 0) {
+        if (pszFolder != nullptr && lstrcmpW(pszSource, pszFolder) == 0) {
             ReportError(u"Cannot copy %s: The source and destination folders are the same", pszName);
-            continue;
+            return TRUE;
         }
         // Into one of its own subfolders the copy would take in its own copies, without end.
-        if (IsInsideFolder(szSource, pszFolder)) {
+        if (IsInsideFolder(pszSource, pszFolder)) {
             ReportError(u"Cannot copy %s: The destination folder is inside the source folder", pszName);
-            continue;
+            return TRUE;
         }
         // The device makes the folder only once it holds the source open, so one gone or
         // turned into a link since the list was made leaves no empty folder: a link is
         // copied as a link, as this loop copies links. An existing folder is not merged
         // into. It copies what the folder holds level by level, each entry as this loop
         // copies the entries of the list, and hands back each failure to be reported.
-        CopyFolder(szSource, szTarget, &ReportFolderCopyFailure, this);
-    }
+        CopyFolder(pszSource, szTarget, &ReportFolderCopyFailure, this);
+        return TRUE;
+    });
     return 0;
 }
 
@@ -132,13 +124,8 @@ int CFileOps::CreateShortcuts(CFileList* pList, LPCWSTR pszFolder)
         return 0;
     CProgressScope progress(u"Creating shortcuts");
     fileops::StateListTotals(*pList, FALSE, FALSE);
-    for (CEntryCursor cursor(*pList); cursor.Next();) {
-        WCHAR szSource[MAX_PATH];
-        if (!cursor.Entry().GetPath(0, szSource))
-            continue;
-        if (!ProgressEntry(szSource, 0))
-            return 0;
-        LPCWSTR pszName = GetNamePart(szSource);
+    ForEachEntry(*pList, FALSE, FALSE, [&](const CEntryCursor&, LPCWSTR pszSource) {
+        LPCWSTR pszName = GetNamePart(pszSource);
         WCHAR szShortcut[MAX_PATH];
         WCHAR szTargetText[MAX_PATH + 2];
         if (!CopyText(szShortcut, IsRootPath(pszFolder) ? u"\\" : pszFolder) ||
@@ -148,10 +135,11 @@ int CFileOps::CreateShortcuts(CFileList* pList, LPCWSTR pszFolder)
             if (FormatText(szName, u"Shortcut%s to %s.lnk", u"", pszName) < 0)
                 CopyText(szName, pszName);
             ReportError(u"Cannot create %s", szName);
-            continue;
+            return TRUE;
         }
-        if (FormatText(szTargetText, u"\"%s\"", szSource) < 0 || !SHCreateShortcut(szShortcut, szTargetText))
+        if (FormatText(szTargetText, u"\"%s\"", pszSource) < 0 || !SHCreateShortcut(szShortcut, szTargetText))
             ReportError(u"Cannot create %s", GetNamePart(szShortcut));
-    }
+        return TRUE;
+    });
     return 0;
 }

@@ -5,12 +5,6 @@
 
 #include "res/resource_tables.h"
 
-constinit const ResourceTable g_folvaneResources = {
-    g_menus,   static_cast<int>(std::size(g_menus)),   g_accelerators, static_cast<int>(std::size(g_accelerators)),
-    g_strings, static_cast<int>(std::size(g_strings)), g_dialogs,      static_cast<int>(std::size(g_dialogs)),
-    g_bitmaps, static_cast<int>(std::size(g_bitmaps)), g_icons,        static_cast<int>(std::size(g_icons)),
-};
-
 constinit const VersionResource g_folvaneVersion = {
     VS_VERSION_INFO,
     0,
@@ -26,4 +20,11 @@ constinit const VersionResource g_folvaneVersion = {
     u"1.02",
     0x0409,
     1200,
+};
+
+constinit const ResourceTable g_folvaneResources = {
+    g_menus,   static_cast<int>(std::size(g_menus)),   g_accelerators, static_cast<int>(std::size(g_accelerators)),
+    g_strings, static_cast<int>(std::size(g_strings)), g_dialogs,      static_cast<int>(std::size(g_dialogs)),
+    g_bitmaps, static_cast<int>(std::size(g_bitmaps)), g_icons,        static_cast<int>(std::size(g_icons)),
+    &g_folvaneVersion,
 };

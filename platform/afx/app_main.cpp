@@ -20,12 +20,34 @@
 #include "platform/afx/help_window.h"
 #include "platform/afx/icon_theme.h"
 #include "platform/afx/progress_window.h"
+#include "platform/afx/resources.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
 #include "platform/afx/wnd.h"
 #include "platform/win32/device.h"
 
 namespace {
+
+// The name the program was run by, for one without a version record.
+std::string g_runName;
+
+QString FromWide(LPCWSTR psz)
+{
+    return psz ? QString::fromUtf16(psz) : QString();
+}
+
+// The program's name as a command spells it: its executable's name from the version record
+// ("Name.EXE") without the extension, in lower case.
+std::string ProgramName()
+{
+    const VersionResource* pVersion = AfxFindVersion();
+    QString name = pVersion ? FromWide(pVersion->pszInternalName) : QString();
+    if (const qsizetype nDot = name.lastIndexOf(u'.'); nDot > 0)
+        name.truncate(nDot);
+    if (name.isEmpty())
+        return g_runName;
+    return name.toLower().toStdString();
+}
 
 bool HasEnv(const char* pszName)
 {
@@ -58,7 +80,7 @@ void ScheduleScreenshot(const std::string& file, int* pStatus)
         if (widget->grab().save(QString::fromStdString(file), "PNG"))
             *pStatus = 0;
         else
-            std::cerr << "folvane: cannot write the screenshot " << file << "\n";
+            std::cerr << ProgramName() << ": cannot write the screenshot " << file << "\n";
         pMainWnd->SendMessage(WM_CLOSE);
         // A window that refused to close still ends here: the picture was the point.
         if (pMainWnd->GetSafeHwnd())
@@ -69,14 +91,18 @@ void ScheduleScreenshot(const std::string& file, int* pStatus)
 int RunApplication(const PlatformOptions& options)
 {
     // Qt sees none of the platform's options: they have been taken already.
-    static char szProgram[] = "folvane";
-    static char* qtArgv[] = {szProgram, nullptr};
+    static std::string s_program = ProgramName();
+    static char* qtArgv[] = {s_program.data(), nullptr};
     int qtArgc = 1;
     QApplication app(qtArgc, qtArgv);
-    QApplication::setApplicationName(QStringLiteral("Folvane"));
-    QApplication::setOrganizationName(QStringLiteral("Tenmoor"));
+    // The names the program gives itself: its application name, and the company of its
+    // version record.
+    const CWinApp* pNamed = AfxGetApp();
+    const VersionResource* pVersion = AfxFindVersion();
+    QApplication::setApplicationName(pNamed ? FromWide(pNamed->m_pszAppName) : QString());
+    QApplication::setOrganizationName(pVersion ? FromWide(pVersion->pszCompanyName) : QString());
     // Ties the windows to the installed desktop entry, and so to its icon and name.
-    QApplication::setDesktopFileName(QStringLiteral(FOLVANE_APP_ID));
+    QApplication::setDesktopFileName(QStringLiteral(APP_ID));
     // The loop ends when the main window is destroyed, never because a window hid.
     QApplication::setQuitOnLastWindowClosed(false);
     AfxInstallKeyFilter();
@@ -86,7 +112,7 @@ int RunApplication(const PlatformOptions& options)
 
     CWinApp* pApp = AfxGetApp();
     if (!pApp) {
-        std::cerr << "folvane: there is no application object\n";
+        std::cerr << ProgramName() << ": there is no application object\n";
         return 1;
     }
     int nStatus = 0;
@@ -117,7 +143,7 @@ int RunApplication(const PlatformOptions& options)
 
 std::string AfxPlatformUsage(const char* pszProgram)
 {
-    const std::string program = pszProgram && *pszProgram ? pszProgram : "folvane";
+    const std::string program = pszProgram && *pszProgram ? pszProgram : ProgramName();
     return "Usage: " + program +
            " [--root DIR] [--wide-links] [--screenshot FILE] [DIR]\n"
            "  --root DIR, DIR    use DIR as the device root (default: your home folder)\n"
@@ -199,7 +225,7 @@ bool AfxOpenDeviceRoot(const PlatformOptions& options, std::string& error)
 {
     const std::string folder = options.root.empty() ? HomeFolder() : options.root;
     auto fail = [&](const std::string& reason) {
-        error = "folvane: cannot use " + folder + " as the root: " + reason;
+        error = ProgramName() + ": cannot use " + folder + " as the root: " + reason;
         return false;
     };
     if (folder.empty())
@@ -223,11 +249,16 @@ bool AfxOpenDeviceRoot(const PlatformOptions& options, std::string& error)
 
 int AfxWinMain(int argc, char** argv)
 {
-    const char* pszProgram = argc > 0 && argv && argv[0] ? argv[0] : "folvane";
+    const char* pszProgram = argc > 0 && argv && argv[0] ? argv[0] : nullptr;
+    if (pszProgram) {
+        const char* pszSlash = std::strrchr(pszProgram, '/');
+        g_runName = pszSlash ? pszSlash + 1 : pszProgram;
+    }
+    const std::string program = ProgramName();
     PlatformOptions options;
     std::string error;
     if (!AfxParsePlatformOptions(argc, argv, options, error)) {
-        std::cerr << "folvane: " << error << "\n" << AfxPlatformUsage(pszProgram);
+        std::cerr << program << ": " << error << "\n" << AfxPlatformUsage(pszProgram);
         return 2;
     }
     if (options.bHelp) {
@@ -240,8 +271,11 @@ int AfxWinMain(int argc, char** argv)
     }
     if (!HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY") && !HasEnv("QT_QPA_PLATFORM")) {
         if (options.screenshotFile.empty()) {
-            std::cerr << "folvane: there is no display to show the window on. Start Folvane from a desktop "
-                         "session, or run it with --screenshot FILE to render the window to a PNG without one.\n";
+            const CWinApp* pNamed = AfxGetApp();
+            const std::string name = pNamed ? FromWide(pNamed->m_pszAppName).toStdString() : program;
+            std::cerr << program << ": there is no display to show the window on. Start " << name
+                      << " from a desktop session, or run it with --screenshot FILE to render the window to a PNG "
+                         "without one.\n";
             return 2;
         }
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -249,10 +283,10 @@ int AfxWinMain(int argc, char** argv)
     try {
         return RunApplication(options);
     } catch (const std::exception& e) {
-        std::cerr << "folvane: " << e.what() << "\n";
+        std::cerr << program << ": " << e.what() << "\n";
         return 1;
     } catch (...) {
-        std::cerr << "folvane: unexpected failure\n";
+        std::cerr << program << ": unexpected failure\n";
         return 1;
     }
 }

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+#include "platform/afx/winapp.h"
+
 namespace {
 
 class HelpBrowser : public QTextBrowser {
@@ -159,7 +161,10 @@ bool AfxShowHelpFile(const QString& path)
         (void)bInstalled;
         g_helpWindow = new HelpBrowser;
         g_helpWindow->setAttribute(Qt::WA_DeleteOnClose);
-        g_helpWindow->setWindowTitle(QStringLiteral("Folvane Help"));
+        // Named after the application, as its other windows are.
+        const CWinApp* pApp = AfxGetApp();
+        const QString appName = pApp && pApp->m_pszAppName ? QString::fromUtf16(pApp->m_pszAppName) : QString();
+        g_helpWindow->setWindowTitle(appName.isEmpty() ? QStringLiteral("Help") : appName + QStringLiteral(" Help"));
         g_helpWindow->setOpenExternalLinks(false);
         g_helpWindow->resize(520, 600);
     }

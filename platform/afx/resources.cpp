@@ -54,6 +54,11 @@ const IconResource* AfxFindIcon(UINT nID)
     return g_pResources ? FindById(g_pResources->pIcons, g_pResources->nIcons, nID) : nullptr;
 }
 
+const VersionResource* AfxFindVersion()
+{
+    return g_pResources ? g_pResources->pVersion : nullptr;
+}
+
 LPCWSTR AfxFindString(UINT nID)
 {
     const StringEntry* pEntry =

@@ -93,6 +93,28 @@ struct AcceleratorResource {
     int nEntries;
 };
 
+constexpr UINT VS_VERSION_INFO = 1;
+
+// The version resource: one record rather than a table, since there is only ever one. The
+// framework takes the program's names from it at start-up.
+struct VersionResource {
+    UINT nID;
+    // The numeric version fields are all zero: the texts carry the version.
+    DWORD dwFileVersionMS;
+    DWORD dwFileVersionLS;
+    DWORD dwProductVersionMS;
+    DWORD dwProductVersionLS;
+    LPCWSTR pszCompanyName;
+    LPCWSTR pszFileDescription;
+    LPCWSTR pszFileVersion;
+    LPCWSTR pszInternalName;
+    LPCWSTR pszOriginalFilename;
+    LPCWSTR pszProductName;
+    LPCWSTR pszProductVersion;
+    WORD wLanguage;  // 0x0409, U.S. English
+    WORD wCodePage;  // 1200, UTF-16
+};
+
 struct ResourceTable {
     const MenuResource* pMenus;
     int nMenus;
@@ -106,6 +128,7 @@ struct ResourceTable {
     int nBitmaps;
     const IconResource* pIcons;
     int nIcons;
+    const VersionResource* pVersion;  // null: the program has no names to give
 };
 
 // The application's resources; set once at start-up, before the first window.
@@ -121,3 +144,5 @@ const IconResource* AfxFindIcon(UINT nID);
 // returns its length, 0 when there is no such string.
 int LoadStringW(UINT nID, LPWSTR lpBuffer, int cchBufferMax);
 LPCWSTR AfxFindString(UINT nID);
+// The version record, or null.
+const VersionResource* AfxFindVersion();

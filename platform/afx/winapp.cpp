@@ -256,8 +256,8 @@ void CWinApp::OnHelp()
     const QDir programDir(QCoreApplication::applicationDirPath());
     const QString candidates[] = {
         programDir.filePath(name),
-        QDir(programDir.filePath(QStringLiteral(FOLVANE_DATA_DIR_FROM_BIN))).filePath(name),
-        QDir(QStringLiteral(FOLVANE_SOURCE_RES_DIR)).filePath(name),
+        QDir(programDir.filePath(QStringLiteral(APP_DATA_DIR_FROM_BIN))).filePath(name),
+        QDir(QStringLiteral(APP_SOURCE_RES_DIR)).filePath(name),
     };
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile()) {

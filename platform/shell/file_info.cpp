@@ -13,6 +13,7 @@
 #include "platform/shell/shell_internal.h"
 #include "platform/win32/device_host_path.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/guarded.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -162,42 +163,44 @@ void shell::ResetTypeCacheForTest()
 DWORD_PTR SHGetFileInfo(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEINFOW* psfi, UINT cbFileInfo,
                         UINT uFlags)
 {
-    const bool bWantsList = (uFlags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;
-    if (!pszPath || !*pszPath) {
-        // No entry: the caller asks for the system image list itself (small or large).
-        if (!bWantsList) {
+    return Guarded(DWORD_PTR{0}, [&]() -> DWORD_PTR {
+        const bool bWantsList = (uFlags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;
+        if (!pszPath || !*pszPath) {
+            // No entry: the caller asks for the system image list itself (small or large).
+            if (!bWantsList) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return 0;
+            }
+            if (psfi && cbFileInfo >= sizeof(SHFILEINFOW))
+                psfi->iIcon = 0;
+            return ListHandle(uFlags);
+        }
+        if (!psfi || cbFileInfo < sizeof(SHFILEINFOW)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
         }
-        if (psfi && cbFileInfo >= sizeof(SHFILEINFOW))
-            psfi->iIcon = 0;
-        return ListHandle(uFlags);
-    }
-    if (!psfi || cbFileInfo < sizeof(SHFILEINFOW)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
 
-    bool bFolder;
-    if (uFlags & SHGFI_USEFILEATTRIBUTES) {
-        // The caller knows the entry already: the file system is not asked.
-        bFolder = (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    } else {
-        const device::EntryKind kind = device::KindOf(pszPath);
-        if (kind == device::EntryKind::Missing)
-            return 0;
-        bFolder = kind == device::EntryKind::Folder;
-    }
-    static const std::u16string kFolderType = u"Folder";
-    const TypeInfo* pFile = bFolder ? nullptr : &FileType(pszPath);
+        bool bFolder;
+        if (uFlags & SHGFI_USEFILEATTRIBUTES) {
+            // The caller knows the entry already: the file system is not asked.
+            bFolder = (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        } else {
+            const device::EntryKind kind = device::KindOf(pszPath);
+            if (kind == device::EntryKind::Missing)
+                return 0;
+            bFolder = kind == device::EntryKind::Folder;
+        }
+        static const std::u16string kFolderType = u"Folder";
+        const TypeInfo* pFile = bFolder ? nullptr : &FileType(pszPath);
 
-    if (uFlags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) {
-        psfi->iIcon = bFolder ? shell::kFolderIcon : pFile->iIcon;
-        psfi->hIcon = nullptr;
-    }
-    if (uFlags & SHGFI_TYPENAME)
-        CopyCut(psfi->szTypeName, bFolder ? kFolderType : pFile->typeName);
-    if (uFlags & SHGFI_DISPLAYNAME)
-        CopyCut(psfi->szDisplayName, std::u16string(NamePart(pszPath)));
-    return (uFlags & SHGFI_SYSICONINDEX) ? ListHandle(uFlags) : 1;
+        if (uFlags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) {
+            psfi->iIcon = bFolder ? shell::kFolderIcon : pFile->iIcon;
+            psfi->hIcon = nullptr;
+        }
+        if (uFlags & SHGFI_TYPENAME)
+            CopyCut(psfi->szTypeName, bFolder ? kFolderType : pFile->typeName);
+        if (uFlags & SHGFI_DISPLAYNAME)
+            CopyCut(psfi->szDisplayName, std::u16string(NamePart(pszPath)));
+        return (uFlags & SHGFI_SYSICONINDEX) ? ListHandle(uFlags) : 1;
+    });
 }

@@ -12,6 +12,7 @@
 #include "platform/shell/shell_internal.h"
 #include "platform/win32/device_host_path.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/guarded.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/text.h"
 
@@ -143,46 +144,48 @@ void shell::SetUrlOpenerForTest(std::function<bool(const QUrl&)> opener)
 
 BOOL ShellExecuteEx(SHELLEXECUTEINFOW* pExecInfo)
 {
-    if (!pExecInfo || pExecInfo->cbSize != sizeof(SHELLEXECUTEINFOW)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (!pExecInfo->lpFile || (pExecInfo->lpVerb && *pExecInfo->lpVerb && !EqualsNoCase(pExecInfo->lpVerb, u"open")))
-        return Finish(pExecInfo, kExecNoAssociation, ERROR_INVALID_PARAMETER);
-    // A shortcut stands for its target; one that leads to another shortcut is followed a
-    // few times, never round in a circle.
-    WCHAR szFile[MAX_PATH];
-    if (!CopyText(szFile, pExecInfo->lpFile))
-        return Finish(pExecInfo, kExecFileNotFound, ERROR_FILENAME_EXCED_RANGE);
-    for (int nHops = 0; IsShortcutName(szFile); ++nHops) {
-        if (nHops == 8)
-            return Finish(pExecInfo, kExecFileNotFound, ERROR_CANT_RESOLVE_FILENAME, szFile);
-        if (device::KindOf(szFile) != device::EntryKind::File)
-            break;  // a folder named like a shortcut is a folder
-        WCHAR szTarget[MAX_PATH];
-        if (!ReadShortcutTarget(szFile, szTarget))
-            return Finish(pExecInfo, kExecFileNotFound, GetLastError(), szFile);
-        CopyText(szFile, szTarget);
-    }
-    if (EqualsNoCase(szFile, kDeviceBrowserPath))
-        return OpenBrowser(pExecInfo);
+    return Guarded(FALSE, [&] {
+        if (!pExecInfo || pExecInfo->cbSize != sizeof(SHELLEXECUTEINFOW)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (!pExecInfo->lpFile || (pExecInfo->lpVerb && *pExecInfo->lpVerb && !EqualsNoCase(pExecInfo->lpVerb, u"open")))
+            return Finish(pExecInfo, kExecNoAssociation, ERROR_INVALID_PARAMETER);
+        // A shortcut stands for its target; one that leads to another shortcut is followed a
+        // few times, never round in a circle.
+        WCHAR szFile[MAX_PATH];
+        if (!CopyText(szFile, pExecInfo->lpFile))
+            return Finish(pExecInfo, kExecFileNotFound, ERROR_FILENAME_EXCED_RANGE);
+        for (int nHops = 0; IsShortcutName(szFile); ++nHops) {
+            if (nHops == 8)
+                return Finish(pExecInfo, kExecFileNotFound, ERROR_CANT_RESOLVE_FILENAME, szFile);
+            if (device::KindOf(szFile) != device::EntryKind::File)
+                break;  // a folder named like a shortcut is a folder
+            WCHAR szTarget[MAX_PATH];
+            if (!ReadShortcutTarget(szFile, szTarget))
+                return Finish(pExecInfo, kExecFileNotFound, GetLastError(), szFile);
+            CopyText(szFile, szTarget);
+        }
+        if (EqualsNoCase(szFile, kDeviceBrowserPath))
+            return OpenBrowser(pExecInfo);
 
-    // A device path: it must exist, and the desktop gets its host name as a file URL; a
-    // folder's URL opens in the desktop's file manager. A link out of the root is there but
-    // cannot be passed: it fails with its own error, not as missing.
-    if (device::KindOf(szFile) == device::EntryKind::Missing) {
-        const DWORD error = GetLastError();
-        return Finish(pExecInfo, kExecFileNotFound, error != ERROR_SUCCESS ? error : ERROR_FILE_NOT_FOUND, szFile);
-    }
-    std::string hostPath;
-    if (!device::HostPathOf(szFile, hostPath))
-        return Finish(pExecInfo, kExecFileNotFound, GetLastError(), szFile);
-    // A host name that is not UTF-8 would reach the desktop as some other name: refused.
-    const QString localFile = QString::fromUtf8(hostPath.data(), static_cast<qsizetype>(hostPath.size()));
-    if (localFile.toUtf8() != QByteArray::fromStdString(hostPath))
-        return Finish(pExecInfo, kExecNoAssociation, ERROR_INVALID_NAME, szFile);
-    const QUrl url = QUrl::fromLocalFile(localFile);
-    if (!OpenUrl(url))
-        return Finish(pExecInfo, kExecNoAssociation, ERROR_NO_ASSOCIATION, szFile);
-    return Finish(pExecInfo, kExecOk, ERROR_SUCCESS);
+        // A device path: it must exist, and the desktop gets its host name as a file URL; a
+        // folder's URL opens in the desktop's file manager. A link out of the root is there but
+        // cannot be passed: it fails with its own error, not as missing.
+        if (device::KindOf(szFile) == device::EntryKind::Missing) {
+            const DWORD error = GetLastError();
+            return Finish(pExecInfo, kExecFileNotFound, error != ERROR_SUCCESS ? error : ERROR_FILE_NOT_FOUND, szFile);
+        }
+        std::string hostPath;
+        if (!device::HostPathOf(szFile, hostPath))
+            return Finish(pExecInfo, kExecFileNotFound, GetLastError(), szFile);
+        // A host name that is not UTF-8 would reach the desktop as some other name: refused.
+        const QString localFile = QString::fromUtf8(hostPath.data(), static_cast<qsizetype>(hostPath.size()));
+        if (localFile.toUtf8() != QByteArray::fromStdString(hostPath))
+            return Finish(pExecInfo, kExecNoAssociation, ERROR_INVALID_NAME, szFile);
+        const QUrl url = QUrl::fromLocalFile(localFile);
+        if (!OpenUrl(url))
+            return Finish(pExecInfo, kExecNoAssociation, ERROR_NO_ASSOCIATION, szFile);
+        return Finish(pExecInfo, kExecOk, ERROR_SUCCESS);
+    });
 }

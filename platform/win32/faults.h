@@ -60,6 +60,10 @@ struct DeviceFaults {
     SharedFault<bool> bFolderWatchOverflow = false;
     // The host file system gives no change events: no folder can be watched.
     SharedFault<bool> bNoFolderWatches = false;
+    // When 0 or more, that many further allocations inside the platform's exported calls
+    // succeed and the next one throws std::bad_alloc, as when memory runs out; the test's
+    // own operator new asks device::AllocationFails. -1: memory never runs out.
+    SharedFault<int> nAllocationsBeforeOutOfMemory = -1;
 };
 
 DeviceFaults& DeviceFaultSettings();

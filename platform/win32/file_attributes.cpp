@@ -10,6 +10,7 @@
 #include "platform/win32/dos_attrib.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
+#include "platform/win32/guarded.h"
 
 namespace {
 
@@ -57,67 +58,71 @@ std::uint32_t CurrentStoredBits(int dirFd, const char* name, bool folder)
 
 DWORD GetFileAttributesW(LPCWSTR lpFileName)
 {
-    Entry entry;
-    if (!LookUpEntry(lpFileName, entry))
-        return INVALID_FILE_ATTRIBUTES;
-    WIN32_FIND_DATAW data;
-    FolderInfo folder;
-    FillFindData(entry.parent.Get(), entry.Name(), entry.st, folder, entry.path.deviceName, data);
-    return data.dwFileAttributes;
+    return Guarded(INVALID_FILE_ATTRIBUTES, [&]() -> DWORD {
+        Entry entry;
+        if (!LookUpEntry(lpFileName, entry))
+            return INVALID_FILE_ATTRIBUTES;
+        WIN32_FIND_DATAW data;
+        FolderInfo folder;
+        FillFindData(entry.parent.Get(), entry.Name(), entry.st, folder, entry.path.deviceName, data);
+        return data.dwFileAttributes;
+    });
 }
 
 BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes)
 {
-    Entry entry;
-    if (!LookUpEntry(lpFileName, entry))
-        return FALSE;
-    if (entry.path.bRoot)
-        return Fail(ERROR_ACCESS_DENIED);
-    const char* name = entry.Name();
-    const int dirFd = entry.parent.Get();
-    const struct statx& st = entry.st;
-    bool wantReadOnly = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    std::uint32_t wantStored = dwFileAttributes & kStoredBits;
+    return Guarded(FALSE, [&] {
+        Entry entry;
+        if (!LookUpEntry(lpFileName, entry))
+            return FALSE;
+        if (entry.path.bRoot)
+            return Fail(ERROR_ACCESS_DENIED);
+        const char* name = entry.Name();
+        const int dirFd = entry.parent.Get();
+        const struct statx& st = entry.st;
+        bool wantReadOnly = (dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+        std::uint32_t wantStored = dwFileAttributes & kStoredBits;
 
-    // A name that starts with a dot is hidden by its name, which no stored bit can undo:
-    // refused, rather than succeed while the entry stays hidden.
-    if (name[0] == '.' && (dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0)
-        return Fail(ERROR_ACCESS_DENIED);
+        // A name that starts with a dot is hidden by its name, which no stored bit can undo:
+        // refused, rather than succeed while the entry stays hidden.
+        if (name[0] == '.' && (dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) == 0)
+            return Fail(ERROR_ACCESS_DENIED);
 
-    if (S_ISLNK(st.stx_mode)) {
-        // A link has neither permissions nor stored bits of its own on the host.
-        if (wantReadOnly || wantStored != 0)
-            return Fail(ERROR_NOT_SUPPORTED);
-        return TRUE;
-    }
-
-    bool folder = S_ISDIR(st.stx_mode);
-    bool isReadOnly = (st.stx_mode & S_IWUSR) == 0;
-    std::uint32_t stored = CurrentStoredBits(dirFd, name, folder);
-    bool changeStored = (stored & kStoredBits) != wantStored;
-    mode_t mode = st.stx_mode & 07777;
-    mode_t newMode = wantReadOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
-
-    // Permission last when it is taken away, first when it is given, so that the stored
-    // bits are written while the entry is writable; a failure restores the old mode.
-    if (wantReadOnly != isReadOnly && !wantReadOnly) {
-        if (::fchmodat(dirFd, name, newMode, 0) != 0)
-            return FailErrno(errno);
-    }
-    if (changeStored) {
-        std::uint32_t keep = stored & ~kStoredBits;
-        int err = StoreBits(dirFd, name, st, keep | wantStored);
-        if (err != 0) {
-            if (wantReadOnly != isReadOnly && !wantReadOnly) {
-                // Best effort: the change failed already, and that failure is what is reported.
-                [[maybe_unused]] const int rollback = ::fchmodat(dirFd, name, mode, 0);
-            }
-            return FailErrno(err);
+        if (S_ISLNK(st.stx_mode)) {
+            // A link has neither permissions nor stored bits of its own on the host.
+            if (wantReadOnly || wantStored != 0)
+                return Fail(ERROR_NOT_SUPPORTED);
+            return TRUE;
         }
-    }
-    if (wantReadOnly != isReadOnly && wantReadOnly) {
-        if (::fchmodat(dirFd, name, newMode, 0) != 0)
-            return FailErrno(errno);
-    }
-    return TRUE;
+
+        bool folder = S_ISDIR(st.stx_mode);
+        bool isReadOnly = (st.stx_mode & S_IWUSR) == 0;
+        std::uint32_t stored = CurrentStoredBits(dirFd, name, folder);
+        bool changeStored = (stored & kStoredBits) != wantStored;
+        mode_t mode = st.stx_mode & 07777;
+        mode_t newMode = wantReadOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+
+        // Permission last when it is taken away, first when it is given, so that the stored
+        // bits are written while the entry is writable; a failure restores the old mode.
+        if (wantReadOnly != isReadOnly && !wantReadOnly) {
+            if (::fchmodat(dirFd, name, newMode, 0) != 0)
+                return FailErrno(errno);
+        }
+        if (changeStored) {
+            std::uint32_t keep = stored & ~kStoredBits;
+            int err = StoreBits(dirFd, name, st, keep | wantStored);
+            if (err != 0) {
+                if (wantReadOnly != isReadOnly && !wantReadOnly) {
+                    // Best effort: the change failed already, and that failure is what is reported.
+                    [[maybe_unused]] const int rollback = ::fchmodat(dirFd, name, mode, 0);
+                }
+                return FailErrno(err);
+            }
+        }
+        if (wantReadOnly != isReadOnly && wantReadOnly) {
+            if (::fchmodat(dirFd, name, newMode, 0) != 0)
+                return FailErrno(errno);
+        }
+        return TRUE;
+    });
 }

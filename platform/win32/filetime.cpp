@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/guarded.h"
 
 namespace {
 
@@ -77,50 +78,52 @@ CivilDate CivilFromDays(std::int64_t z)
 
 BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTime)
 {
-    if (lpFileTime == nullptr || lpLocalFileTime == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const std::uint64_t ticks = ToTicks(*lpFileTime);
-    const std::int64_t unixSeconds =
-        static_cast<std::int64_t>(ticks / kTicksPerSecond) - kUnixEpochSeconds;
-    if (unixSeconds < static_cast<std::int64_t>(std::numeric_limits<std::time_t>::min()) ||
-        unixSeconds > static_cast<std::int64_t>(std::numeric_limits<std::time_t>::max())) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-
-    // localtime_r need not look at TZ again by itself; tzset makes a changed TZ count.
-    // It is not cheap, and a listing converts every entry's time: only a changed TZ runs it.
-    RefreshTimeZone();
-    const auto t = static_cast<std::time_t>(unixSeconds);
-    std::tm tmLocal{};
-    if (localtime_r(&t, &tmLocal) == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-
-    // The offset in force at that instant, applied to the whole value (fraction kept).
-    const std::int64_t offsetSeconds = tmLocal.tm_gmtoff;
-    const std::uint64_t offsetTicks =
-        static_cast<std::uint64_t>(offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) *
-        kTicksPerSecond;
-    std::uint64_t localTicks;
-    if (offsetSeconds >= 0) {
-        if (ticks > std::numeric_limits<std::uint64_t>::max() - offsetTicks) {
+    return Guarded(FALSE, [&] {
+        if (lpFileTime == nullptr || lpLocalFileTime == nullptr) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        localTicks = ticks + offsetTicks;
-    } else {
-        if (ticks < offsetTicks) {
+        const std::uint64_t ticks = ToTicks(*lpFileTime);
+        const std::int64_t unixSeconds =
+            static_cast<std::int64_t>(ticks / kTicksPerSecond) - kUnixEpochSeconds;
+        if (unixSeconds < static_cast<std::int64_t>(std::numeric_limits<std::time_t>::min()) ||
+            unixSeconds > static_cast<std::int64_t>(std::numeric_limits<std::time_t>::max())) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        localTicks = ticks - offsetTicks;
-    }
-    *lpLocalFileTime = FromTicks(localTicks);
-    return TRUE;
+
+        // localtime_r need not look at TZ again by itself; tzset makes a changed TZ count.
+        // It is not cheap, and a listing converts every entry's time: only a changed TZ runs it.
+        RefreshTimeZone();
+        const auto t = static_cast<std::time_t>(unixSeconds);
+        std::tm tmLocal{};
+        if (localtime_r(&t, &tmLocal) == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+
+        // The offset in force at that instant, applied to the whole value (fraction kept).
+        const std::int64_t offsetSeconds = tmLocal.tm_gmtoff;
+        const std::uint64_t offsetTicks =
+            static_cast<std::uint64_t>(offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) *
+            kTicksPerSecond;
+        std::uint64_t localTicks;
+        if (offsetSeconds >= 0) {
+            if (ticks > std::numeric_limits<std::uint64_t>::max() - offsetTicks) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+            localTicks = ticks + offsetTicks;
+        } else {
+            if (ticks < offsetTicks) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+            localTicks = ticks - offsetTicks;
+        }
+        *lpLocalFileTime = FromTicks(localTicks);
+        return TRUE;
+    });
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, SYSTEMTIME* lpSystemTime)

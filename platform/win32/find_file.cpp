@@ -15,6 +15,7 @@
 #include "platform/win32/device_internal.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/files.h"
+#include "platform/win32/guarded.h"
 
 namespace {
 
@@ -340,15 +341,7 @@ HANDLE FindOne(LPCWSTR path, WIN32_FIND_DATAW* data)
     return search;
 }
 
-}  // namespace
-
-HANDLE FindFirstFileW(LPCWSTR lpFileName, WIN32_FIND_DATAW* lpFindFileData)
-{
-    return FindFirstFileExW(lpFileName, FindExInfoStandard, lpFindFileData, FindExSearchNameMatch, nullptr, 0);
-}
-
-HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, void* lpFindData,
-                        FINDEX_SEARCH_OPS fSearchOp, void* /*lpSearchFilter*/, DWORD /*dwAdditionalFlags*/)
+HANDLE FindFirst(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, void* lpFindData, FINDEX_SEARCH_OPS fSearchOp)
 {
     auto* lpFindFileData = static_cast<WIN32_FIND_DATAW*>(lpFindData);
     if (fInfoLevelId != FindExInfoStandard ||
@@ -372,16 +365,18 @@ HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, voi
         SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
         return INVALID_HANDLE_VALUE;
     }
-    auto* search = new (std::nothrow) Search;
-    if (search)
-        search->listing.reset(new (std::nothrow) char[kListingBytes]);
-    if (!search || !search->listing) {
+    std::unique_ptr<Search> search(new (std::nothrow) Search);
+    if (!search) {
         ::close(fd);
-        delete search;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return INVALID_HANDLE_VALUE;
     }
     search->dirFd = fd;
+    search->listing.reset(new (std::nothrow) char[kListingBytes]);
+    if (!search->listing) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
     search->pattern = path.deviceName;
     search->bMatchAll = search->pattern == u"*" || search->pattern == u"*.*";
     search->bFoldersOnly = fSearchOp == FindExSearchLimitToDirectories;
@@ -391,14 +386,13 @@ HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, voi
     search->folder.pHostPath = &search->folderHostPath;
     if (!Advance(*search, *lpFindFileData)) {
         DWORD error = GetLastError();
-        delete search;  // closes the folder
         SetLastError(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
         return INVALID_HANDLE_VALUE;
     }
-    return search;
+    return search.release();
 }
 
-BOOL FindNextFileW(HANDLE hFindFile, WIN32_FIND_DATAW* lpFindFileData)
+BOOL FindNext(HANDLE hFindFile, WIN32_FIND_DATAW* lpFindFileData)
 {
     if (!hFindFile || hFindFile == INVALID_HANDLE_VALUE)
         return Fail(ERROR_INVALID_HANDLE);
@@ -408,6 +402,24 @@ BOOL FindNextFileW(HANDLE hFindFile, WIN32_FIND_DATAW* lpFindFileData)
     if (search->dirFd < 0)
         return Fail(ERROR_NO_MORE_FILES);
     return Advance(*search, *lpFindFileData) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+HANDLE FindFirstFileW(LPCWSTR lpFileName, WIN32_FIND_DATAW* lpFindFileData)
+{
+    return FindFirstFileExW(lpFileName, FindExInfoStandard, lpFindFileData, FindExSearchNameMatch, nullptr, 0);
+}
+
+HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, void* lpFindData,
+                        FINDEX_SEARCH_OPS fSearchOp, void* /*lpSearchFilter*/, DWORD /*dwAdditionalFlags*/)
+{
+    return Guarded(INVALID_HANDLE_VALUE, [&] { return FindFirst(lpFileName, fInfoLevelId, lpFindData, fSearchOp); });
+}
+
+BOOL FindNextFileW(HANDLE hFindFile, WIN32_FIND_DATAW* lpFindFileData)
+{
+    return Guarded(FALSE, [&] { return FindNext(hFindFile, lpFindFileData); });
 }
 
 BOOL FindClose(HANDLE hFindFile)

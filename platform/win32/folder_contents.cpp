@@ -12,6 +12,7 @@
 
 #include "platform/win32/device_internal.h"
 #include "platform/win32/files.h"
+#include "platform/win32/guarded.h"
 #include "platform/win32/progress.h"
 
 namespace {
@@ -358,61 +359,67 @@ private:
 
 BOOL DeleteFolderContents(LPCWSTR pszFolder)
 {
-    Fd folder = OpenDeviceFolder(pszFolder);
-    if (!folder.Valid())
-        return TRUE;  // nothing inside can be reached, so nothing goes
-    DeleteWalk walk(pszFolder);
-    return walk.Empty(folder.Release()) ? TRUE : FALSE;
+    return Guarded(FALSE, [&] {
+        Fd folder = OpenDeviceFolder(pszFolder);
+        if (!folder.Valid())
+            return TRUE;  // nothing inside can be reached, so nothing goes
+        DeleteWalk walk(pszFolder);
+        return walk.Empty(folder.Release()) ? TRUE : FALSE;
+    });
 }
 
 BOOL CopyFolderContents(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext)
 {
-    Fd source = OpenDeviceFolder(pszSource);
-    Fd target = source.Valid() ? OpenDeviceFolder(pszTarget) : Fd();
-    bool bWhole = false;
-    if (target.Valid()) {
-        CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext);
-        if (!walk.Fill(source.Release(), std::move(target), bWhole))
-            return FALSE;
-    }
-    // Nothing, or not all, of the folder could be listed.
-    if (!bWhole && pfnFailed != nullptr && pszSource != nullptr && pszTarget != nullptr)
-        pfnFailed(pContext, FolderCopyFailure::Copy, NamePart(pszSource), pszTarget);
-    return TRUE;
+    return Guarded(FALSE, [&] {
+        Fd source = OpenDeviceFolder(pszSource);
+        Fd target = source.Valid() ? OpenDeviceFolder(pszTarget) : Fd();
+        bool bWhole = false;
+        if (target.Valid()) {
+            CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext);
+            if (!walk.Fill(source.Release(), std::move(target), bWhole))
+                return FALSE;
+        }
+        // Nothing, or not all, of the folder could be listed.
+        if (!bWhole && pfnFailed != nullptr && pszSource != nullptr && pszTarget != nullptr)
+            pfnFailed(pContext, FolderCopyFailure::Copy, NamePart(pszSource), pszTarget);
+        return TRUE;
+    });
 }
 
 BOOL CopyFolder(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext)
 {
-    if (pszSource == nullptr || pszTarget == nullptr)
-        return TRUE;
-    auto report = [&](FolderCopyFailure failure) {
-        if (pfnFailed != nullptr)
-            pfnFailed(pContext, failure, NamePart(pszSource), pszTarget);
-    };
-    // Opened before the target is made, as each subfolder is.
-    Fd source = OpenDeviceFolder(pszSource);
-    if (!source.Valid()) {
-        const int err = errno;
-        // A link by now is copied as the link it is, as the list copies its links.
-        Entry entry;
-        const bool bLink = (err == ELOOP || err == ENOTDIR) && LookUpEntry(pszSource, entry) &&
-                           S_ISLNK(entry.st.stx_mode);
-        if (!bLink || !CopyFileW(pszSource, pszTarget, TRUE))
+    return Guarded(FALSE, [&] {
+        if (pszSource == nullptr || pszTarget == nullptr)
+            return TRUE;
+        auto report = [&](FolderCopyFailure failure) {
+            if (pfnFailed != nullptr)
+                pfnFailed(pContext, failure, NamePart(pszSource), pszTarget);
+        };
+        // Opened before the target is made, as each subfolder is.
+        Fd source = OpenDeviceFolder(pszSource);
+        if (!source.Valid()) {
+            const int err = errno;
+            // A link by now is copied as the link it is, as the list copies its links.
+            Entry entry;
+            const bool bLink = (err == ELOOP || err == ENOTDIR) && LookUpEntry(pszSource, entry) &&
+                               S_ISLNK(entry.st.stx_mode);
+            if (!bLink || !CopyFileW(pszSource, pszTarget, TRUE))
+                report(FolderCopyFailure::Copy);
+            return TRUE;
+        }
+        if (!CreateDirectoryW(pszTarget, nullptr)) {
+            report(FolderCopyFailure::CreateFolder);
+            return TRUE;
+        }
+        Fd target = OpenDeviceFolder(pszTarget);
+        bool bWhole = false;
+        if (target.Valid()) {
+            CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext);
+            if (!walk.Fill(source.Release(), std::move(target), bWhole))
+                return FALSE;
+        }
+        if (!bWhole)
             report(FolderCopyFailure::Copy);
         return TRUE;
-    }
-    if (!CreateDirectoryW(pszTarget, nullptr)) {
-        report(FolderCopyFailure::CreateFolder);
-        return TRUE;
-    }
-    Fd target = OpenDeviceFolder(pszTarget);
-    bool bWhole = false;
-    if (target.Valid()) {
-        CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext);
-        if (!walk.Fill(source.Release(), std::move(target), bWhole))
-            return FALSE;
-    }
-    if (!bWhole)
-        report(FolderCopyFailure::Copy);
-    return TRUE;
+    });
 }

@@ -30,6 +30,7 @@
 #include "platform/win32/device_internal.h"
 #include "platform/win32/errors.h"
 #include "platform/win32/faults.h"
+#include "platform/win32/guarded.h"
 
 namespace {
 
@@ -489,7 +490,8 @@ WatchSet* SetOf(HANDLE hSet)
 
 HANDLE CreateFolderWatchSet(PFN_FOLDER_CHANGES_WAITING pfnWaiting, void* pvContext)
 {
-    try {
+    // No thread to be had fails as no memory.
+    return Guarded(HANDLE{}, [&]() -> HANDLE {
         Fd inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
         if (!inotify.Valid()) {
             FailErrno(errno);
@@ -503,13 +505,7 @@ HANDLE CreateFolderWatchSet(PFN_FOLDER_CHANGES_WAITING pfnWaiting, void* pvConte
         auto set = std::make_unique<WatchSet>(pfnWaiting, pvContext, std::move(inotify), std::move(stop));
         set->Start();
         return set.release();
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    } catch (const std::system_error& e) {
-        // No thread to be had.
-        SetLastError(e.code().value() == EAGAIN ? ERROR_NOT_ENOUGH_MEMORY : ErrorFromErrno(e.code().value()));
-    }
-    return nullptr;
+    });
 }
 
 BOOL AddFolderWatch(HANDLE hSet, LPCWSTR pszFolder)
@@ -517,15 +513,13 @@ BOOL AddFolderWatch(HANDLE hSet, LPCWSTR pszFolder)
     WatchSet* set = SetOf(hSet);
     if (!set)
         return FALSE;
-    try {
+    return Guarded(FALSE, [&] {
         HostPath path;
         std::string key;
         if (!KeyOf(pszFolder, path, key))
             return FALSE;
         return set->Add(std::move(key), path);
-    } catch (const std::bad_alloc&) {
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    });
 }
 
 BOOL RemoveFolderWatch(HANDLE hSet, LPCWSTR pszFolder)
@@ -533,15 +527,13 @@ BOOL RemoveFolderWatch(HANDLE hSet, LPCWSTR pszFolder)
     WatchSet* set = SetOf(hSet);
     if (!set)
         return FALSE;
-    try {
+    return Guarded(FALSE, [&] {
         HostPath path;
         std::string key;
         if (!KeyOf(pszFolder, path, key))
             return FALSE;
         return set->Remove(key);
-    } catch (const std::bad_alloc&) {
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    });
 }
 
 BOOL ReadFolderChanges(HANDLE hSet, PFN_FOLDER_CHANGED pfnChanged, void* pvContext)
@@ -551,11 +543,7 @@ BOOL ReadFolderChanges(HANDLE hSet, PFN_FOLDER_CHANGED pfnChanged, void* pvConte
         return FALSE;
     if (!pfnChanged)
         return Fail(ERROR_INVALID_PARAMETER);
-    try {
-        return set->Read(pfnChanged, pvContext);
-    } catch (const std::bad_alloc&) {
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    return Guarded(FALSE, [&] { return set->Read(pfnChanged, pvContext); });
 }
 
 BOOL CloseFolderWatchSet(HANDLE hSet)

@@ -12,6 +12,7 @@
 #include "platform/win32/errors.h"
 #include "platform/win32/faults.h"
 #include "platform/win32/files.h"
+#include "platform/win32/guarded.h"
 
 namespace {
 
@@ -63,45 +64,47 @@ BOOL MoveAcrossFileSystems(int srcDir, const char* srcName, bool folder, int dst
 
 BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
 {
-    Entry src;
-    HostPath dst;
-    if (!ResolvePath(lpNewFileName, dst) || !LookUpEntry(lpExistingFileName, src))
-        return FALSE;
-    if (src.path.bRoot)
-        return Fail(ERROR_ACCESS_DENIED);
-    if (dst.bRoot)
-        return Fail(ERROR_ALREADY_EXISTS);
-    Fd dstDir = OpenParent(dst);
-    if (!dstDir.Valid())
-        return FALSE;
-    const Fd& srcDir = src.parent;
-    const char* srcName = src.Name();
-    const char* dstName = dst.name.c_str();
-    bool folder = S_ISDIR(src.st.stx_mode);
-    if (folder && IsInside(lpExistingFileName, lpNewFileName))
-        return Fail(ERROR_INVALID_PARAMETER);  // a folder cannot hold itself
+    return Guarded(FALSE, [&] {
+        Entry src;
+        HostPath dst;
+        if (!ResolvePath(lpNewFileName, dst) || !LookUpEntry(lpExistingFileName, src))
+            return FALSE;
+        if (src.path.bRoot)
+            return Fail(ERROR_ACCESS_DENIED);
+        if (dst.bRoot)
+            return Fail(ERROR_ALREADY_EXISTS);
+        Fd dstDir = OpenParent(dst);
+        if (!dstDir.Valid())
+            return FALSE;
+        const Fd& srcDir = src.parent;
+        const char* srcName = src.Name();
+        const char* dstName = dst.name.c_str();
+        bool folder = S_ISDIR(src.st.stx_mode);
+        if (folder && IsInside(lpExistingFileName, lpNewFileName))
+            return Fail(ERROR_INVALID_PARAMETER);  // a folder cannot hold itself
 
-    int err = DeviceFaultSettings().bForceCrossDevice
-                  ? EXDEV
-                  : RenameNoReplace(srcDir.Get(), srcName, dstDir.Get(), dstName);
-    if (err == EINVAL) {
-        // The file system refused the flag (or a folder is being moved into itself, which
-        // the plain calls below refuse again).
-        if (!folder) {
-            err = ::linkat(srcDir.Get(), srcName, dstDir.Get(), dstName, 0) == 0 ? 0 : errno;
-            if (err == 0 && ::unlinkat(srcDir.Get(), srcName, 0) != 0) {
-                err = errno;
-                ::unlinkat(dstDir.Get(), dstName, 0);  // the source stays as it was
+        int err = DeviceFaultSettings().bForceCrossDevice
+                      ? EXDEV
+                      : RenameNoReplace(srcDir.Get(), srcName, dstDir.Get(), dstName);
+        if (err == EINVAL) {
+            // The file system refused the flag (or a folder is being moved into itself, which
+            // the plain calls below refuse again).
+            if (!folder) {
+                err = ::linkat(srcDir.Get(), srcName, dstDir.Get(), dstName, 0) == 0 ? 0 : errno;
+                if (err == 0 && ::unlinkat(srcDir.Get(), srcName, 0) != 0) {
+                    err = errno;
+                    ::unlinkat(dstDir.Get(), dstName, 0);  // the source stays as it was
+                }
+            } else if (struct statx existing; StatEntry(dstDir.Get(), dstName, existing)) {
+                err = EEXIST;
+            } else {
+                err = ::renameat(srcDir.Get(), srcName, dstDir.Get(), dstName) == 0 ? 0 : errno;
             }
-        } else if (struct statx existing; StatEntry(dstDir.Get(), dstName, existing)) {
-            err = EEXIST;
-        } else {
-            err = ::renameat(srcDir.Get(), srcName, dstDir.Get(), dstName) == 0 ? 0 : errno;
         }
-    }
-    if (err == EXDEV)
-        return MoveAcrossFileSystems(srcDir.Get(), srcName, folder, dstDir.Get(), dstName);
-    if (err != 0)
-        return FailMove(err);
-    return TRUE;
+        if (err == EXDEV)
+            return MoveAcrossFileSystems(srcDir.Get(), srcName, folder, dstDir.Get(), dstName);
+        if (err != 0)
+            return FailMove(err);
+        return TRUE;
+    });
 }

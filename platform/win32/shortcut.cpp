@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/guarded.h"
 #include "platform/win32/new_file.h"
 #include "platform/win32/shortcut_text.h"
 #include "platform/win32/text.h"
@@ -78,13 +79,15 @@ bool FromUtf8(const std::string& bytes, std::u16string& out)
 
 BOOL SHCreateShortcut(LPCWSTR pszShortcut, LPCWSTR pszTarget)
 {
-    if (!pszShortcut || !pszTarget || !*pszTarget) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const std::u16string target(pszTarget);
-    const std::string bytes = std::to_string(target.size()) + "#" + ToUtf8(target);
-    return device::WriteNewFile(pszShortcut, bytes.data(), bytes.size());
+    return Guarded(FALSE, [&] {
+        if (!pszShortcut || !pszTarget || !*pszTarget) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        const std::u16string target(pszTarget);
+        const std::string bytes = std::to_string(target.size()) + "#" + ToUtf8(target);
+        return device::WriteNewFile(pszShortcut, bytes.data(), bytes.size());
+    });
 }
 
 DWORD device::ParseShortcutText(const char* pBytes, std::size_t cb, std::u16string& target)
@@ -144,18 +147,20 @@ DWORD device::ParseShortcutText(const char* pBytes, std::size_t cb, std::u16stri
 
 BOOL SHGetShortcutTarget(LPCWSTR pszShortcut, LPWSTR pszTarget, int cchMax)
 {
-    if (!pszTarget || cchMax <= 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    pszTarget[0] = 0;
-    std::string bytes;
-    if (!device::ReadSmallFile(pszShortcut, kMaxShortcutBytes, bytes))
-        return FALSE;
-    std::u16string target;
-    if (const DWORD dwError = device::ParseShortcutText(bytes.data(), bytes.size(), target); dwError != ERROR_SUCCESS) {
-        SetLastError(dwError);
-        return FALSE;
-    }
-    return CopyText(pszTarget, static_cast<std::size_t>(cchMax), target.c_str());
+    return Guarded(FALSE, [&] {
+        if (!pszTarget || cchMax <= 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        pszTarget[0] = 0;
+        std::string bytes;
+        if (!device::ReadSmallFile(pszShortcut, kMaxShortcutBytes, bytes))
+            return FALSE;
+        std::u16string target;
+        if (const DWORD dwError = device::ParseShortcutText(bytes.data(), bytes.size(), target); dwError != ERROR_SUCCESS) {
+            SetLastError(dwError);
+            return FALSE;
+        }
+        return CopyText(pszTarget, static_cast<std::size_t>(cchMax), target.c_str());
+    });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/guarded.h"
 
 namespace {
 
@@ -212,45 +213,47 @@ BOOL AppendText(WCHAR* dst, std::size_t cchDst, LPCWSTR src)
 
 int FormatTextV(WCHAR* dst, std::size_t cchDst, LPCWSTR fmt, const FormatArg* args, std::size_t nArgs)
 {
-    if (dst == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    if (fmt == nullptr || (nArgs > 0 && args == nullptr)) {
-        Refuse(dst, cchDst, ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-
-    // First pass: check the format against its arguments and measure the result.
-    std::size_t n = 0;
-    if (!Format(fmt, args, nArgs, [&n](WCHAR) { ++n; })) {
-        Refuse(dst, cchDst, ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    if (n >= cchDst || n > static_cast<std::size_t>(INT_MAX)) {
-        Refuse(dst, cchDst, ERROR_INSUFFICIENT_BUFFER);
-        return -1;
-    }
-
-    // Second pass: write. When the format or a string argument lies in dst itself
-    // (FormatText(sz, u"%s\\%s", sz, name)), the text is built aside first.
-    bool bAliased = Overlaps(fmt, Length(fmt) + 1, dst, cchDst);
-    for (std::size_t i = 0; i < nArgs && !bAliased; ++i) {
-        if (args[i].kind == FormatArg::Kind::String) {
-            bAliased = Overlaps(args[i].pszValue, Length(args[i].pszValue) + 1, dst, cchDst);
+    return Guarded(-1, [&] {
+        if (dst == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return -1;
         }
-    }
-    if (bAliased) {
-        std::vector<WCHAR> text;
-        text.reserve(n);
-        Format(fmt, args, nArgs, [&text](WCHAR c) { text.push_back(c); });
-        if (n > 0) {
-            std::memcpy(dst, text.data(), n * sizeof(WCHAR));
+        if (fmt == nullptr || (nArgs > 0 && args == nullptr)) {
+            Refuse(dst, cchDst, ERROR_INVALID_PARAMETER);
+            return -1;
         }
-    } else {
-        std::size_t pos = 0;
-        Format(fmt, args, nArgs, [dst, &pos](WCHAR c) { dst[pos++] = c; });
-    }
-    dst[n] = 0;
-    return static_cast<int>(n);
+
+        // First pass: check the format against its arguments and measure the result.
+        std::size_t n = 0;
+        if (!Format(fmt, args, nArgs, [&n](WCHAR) { ++n; })) {
+            Refuse(dst, cchDst, ERROR_INVALID_PARAMETER);
+            return -1;
+        }
+        if (n >= cchDst || n > static_cast<std::size_t>(INT_MAX)) {
+            Refuse(dst, cchDst, ERROR_INSUFFICIENT_BUFFER);
+            return -1;
+        }
+
+        // Second pass: write. When the format or a string argument lies in dst itself
+        // (FormatText(sz, u"%s\\%s", sz, name)), the text is built aside first.
+        bool bAliased = Overlaps(fmt, Length(fmt) + 1, dst, cchDst);
+        for (std::size_t i = 0; i < nArgs && !bAliased; ++i) {
+            if (args[i].kind == FormatArg::Kind::String) {
+                bAliased = Overlaps(args[i].pszValue, Length(args[i].pszValue) + 1, dst, cchDst);
+            }
+        }
+        if (bAliased) {
+            std::vector<WCHAR> text;
+            text.reserve(n);
+            Format(fmt, args, nArgs, [&text](WCHAR c) { text.push_back(c); });
+            if (n > 0) {
+                std::memcpy(dst, text.data(), n * sizeof(WCHAR));
+            }
+        } else {
+            std::size_t pos = 0;
+            Format(fmt, args, nArgs, [dst, &pos](WCHAR c) { dst[pos++] = c; });
+        }
+        dst[n] = 0;
+        return static_cast<int>(n);
+    });
 }

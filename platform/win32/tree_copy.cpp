@@ -271,7 +271,7 @@ std::string device::TempName(const char* purpose)
     static std::atomic<unsigned> counter{0};
     static const unsigned salt = std::random_device{}();
     static const pid_t pid = ::getpid();
-    return std::string(".folvane-") + purpose + "-" + std::to_string(pid) + "-" +
+    return std::string(".partial-") + purpose + "-" + std::to_string(pid) + "-" +
            std::to_string(salt % 100000) + "-" + std::to_string(counter++);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/guarded.h"
 
 namespace {
 
@@ -103,14 +104,13 @@ BOOL QueueUserWorkItem(LPTHREAD_START_ROUTINE pfn, LPVOID pvContext, DWORD dwFla
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    try {
+    // A thread or the queue's memory that cannot be had fails as no memory.
+    return Guarded(FALSE, [&] {
         if (Pool().Queue(pfn, pvContext))
             return TRUE;
-    } catch (const std::exception&) {
-        // a thread or the queue's memory could not be had
-    }
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return FALSE;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    });
 }
 
 DWORD GetWorkerThreadCount()

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/afx/resources.h"
 #include "platform/afx/view.h"
 #include "res/resource.h"
 #include "res/resources.h"
@@ -24,40 +25,11 @@ std::string Narrow(LPCWSTR psz) {
     return s;
 }
 
-const MenuResource* FindMenu(UINT nID) {
-    for (int i = 0; i < g_folvaneResources.nMenus; ++i)
-        if (g_folvaneResources.pMenus[i].nID == nID) return &g_folvaneResources.pMenus[i];
-    return nullptr;
-}
+// The framework's own look-ups, over the table the application hands it.
+[[maybe_unused]] const bool g_bResourcesSet = (AfxSetResources(&g_folvaneResources), true);
 
-const AcceleratorResource* FindAccelerators(UINT nID) {
-    for (int i = 0; i < g_folvaneResources.nAccelerators; ++i)
-        if (g_folvaneResources.pAccelerators[i].nID == nID) return &g_folvaneResources.pAccelerators[i];
-    return nullptr;
-}
-
-LPCWSTR FindString(UINT nID) {
-    for (int i = 0; i < g_folvaneResources.nStrings; ++i)
-        if (g_folvaneResources.pStrings[i].nID == nID) return g_folvaneResources.pStrings[i].pszText;
-    return nullptr;
-}
-
-const DialogTemplate* FindDialog(UINT nID) {
-    for (int i = 0; i < g_folvaneResources.nDialogs; ++i)
-        if (g_folvaneResources.pDialogs[i].nID == nID) return &g_folvaneResources.pDialogs[i];
-    return nullptr;
-}
-
-const char* const* FindBitmap(UINT nID) {
-    for (int i = 0; i < g_folvaneResources.nBitmaps; ++i)
-        if (g_folvaneResources.pBitmaps[i].nID == nID) return g_folvaneResources.pBitmaps[i].ppXpm;
-    return nullptr;
-}
-
-const IconResource* FindIcon(UINT nID) {
-    for (int i = 0; i < g_folvaneResources.nIcons; ++i)
-        if (g_folvaneResources.pIcons[i].nID == nID) return &g_folvaneResources.pIcons[i];
-    return nullptr;
+const char* const* XpmOf(const BitmapResource* pBitmap) {
+    return pBitmap != nullptr ? pBitmap->ppXpm : nullptr;
 }
 
 TEST(Resources, EveryResourceIdIsUniqueWithinItsKind) {
@@ -125,7 +97,7 @@ TEST(Resources, MainMenuHasTheDocumentedEntriesInOrder) {
         {1, 0, ID_VIEW_REFRESH, "&Refresh"},
         {1, 0, ID_VIEW_OPTIONS, "&Options..."},
     };
-    const MenuResource* pMenu = FindMenu(IDR_MAINFRAME);
+    const MenuResource* pMenu = AfxFindMenu(IDR_MAINFRAME);
     ASSERT_NE(pMenu, nullptr);
     ASSERT_EQ(pMenu->nEntries, static_cast<int>(expected.size()));
     for (int i = 0; i < pMenu->nEntries; ++i) {
@@ -142,7 +114,7 @@ TEST(Resources, MainMenuNestsSoundly) {
     // What the framework relies on to rebuild the tree from the flat list: the first entry
     // is a top-level popup, depth rises only by one and only under a popup, and items with
     // a command carry no popup flag.
-    const MenuResource* pMenu = FindMenu(IDR_MAINFRAME);
+    const MenuResource* pMenu = AfxFindMenu(IDR_MAINFRAME);
     ASSERT_NE(pMenu, nullptr);
     ASSERT_GT(pMenu->nEntries, 0);
     EXPECT_EQ(pMenu->pEntries[0].nDepth, 0);
@@ -188,7 +160,7 @@ TEST(Resources, AcceleratorsAreTheDocumentedKeysInOrder) {
         {0, VK_BACK, ID_GO_UP},                {FALT, VK_UP, ID_GO_UP},
         {FALT, VK_RETURN, ID_FILE_PROPERTIES},
     };
-    const AcceleratorResource* pAccel = FindAccelerators(IDR_MAINFRAME);
+    const AcceleratorResource* pAccel = AfxFindAccelerators(IDR_MAINFRAME);
     ASSERT_NE(pAccel, nullptr);
     ASSERT_EQ(pAccel->nEntries, static_cast<int>(expected.size()));
     std::set<std::pair<BYTE, WORD>> keys;
@@ -207,7 +179,7 @@ TEST(Resources, AcceleratorsAreTheDocumentedKeysInOrder) {
 // ---- Strings ----
 
 TEST(Resources, FrameTitleIsTheFirstFieldOfStringMainframe) {
-    LPCWSTR psz = FindString(IDR_MAINFRAME);
+    LPCWSTR psz = AfxFindString(IDR_MAINFRAME);
     ASSERT_NE(psz, nullptr);
     const std::string text = Narrow(psz);
     EXPECT_EQ(text, "Folvane\n\nFolvane\n\n\nFolvane.Document\nFolvane Document");
@@ -229,10 +201,10 @@ TEST(Resources, CommandPromptsCarryTheirShortNames) {
         {ID_APP_EXIT, "Quit the application\nExit"},
         {ID_HELP, "Display help for current task or command\nHelp"},
     };
-    for (const auto& [nID, text] : documented) EXPECT_EQ(Narrow(FindString(nID)), text) << "string " << nID;
+    for (const auto& [nID, text] : documented) EXPECT_EQ(Narrow(AfxFindString(nID)), text) << "string " << nID;
     // The framework's own prompts: a prompt and a short name, as every command string has.
     for (UINT nID : {ID_EDIT_FIND, ID_EDIT_REDO, AFX_IDS_SCCLOSE, AFX_IDS_SCTASKLIST}) {
-        const std::string text = Narrow(FindString(nID));
+        const std::string text = Narrow(AfxFindString(nID));
         const auto nl = text.find('\n');
         ASSERT_NE(nl, std::string::npos) << "string " << nID << ": " << text;
         EXPECT_GT(nl, 0u) << "string " << nID;
@@ -252,7 +224,7 @@ struct ExpectedControl {
 
 void ExpectDialog(UINT nID, const std::string& caption, int cx, int cy, const std::vector<ExpectedControl>& controls) {
     SCOPED_TRACE("dialog " + std::to_string(nID));
-    const DialogTemplate* pDlg = FindDialog(nID);
+    const DialogTemplate* pDlg = AfxFindDialog(nID);
     ASSERT_NE(pDlg, nullptr);
     EXPECT_EQ(Narrow(pDlg->pszCaption), caption);
     EXPECT_EQ(pDlg->dwStyle, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
@@ -297,10 +269,10 @@ TEST(Resources, AboutBoxTemplate) {
                      {DialogControlKind::Icon, IDC_STATIC, "", 0, 5, 7, 0, 0},
                      {DialogControlKind::PushButton, IDC_HOME_PAGE, "Home page", WS_TABSTOP, 50, 36, 54, 14},
                  });
-    const DialogTemplate* pDlg = FindDialog(IDD_ABOUTBOX);
+    const DialogTemplate* pDlg = AfxFindDialog(IDD_ABOUTBOX);
     ASSERT_NE(pDlg, nullptr);
     EXPECT_EQ(pDlg->pControls[2].nIconID, static_cast<UINT>(IDR_MAINFRAME));
-    EXPECT_NE(FindIcon(pDlg->pControls[2].nIconID), nullptr);
+    EXPECT_NE(AfxFindIcon(pDlg->pControls[2].nIconID), nullptr);
 }
 
 TEST(Resources, OptionsDialogTemplate) {
@@ -360,15 +332,15 @@ Xpm ReadXpm(const char* const* ppXpm) {
 bool IsTransparent(const std::string& colour) { return colour == "None" || colour == "#FF00FF"; }
 
 TEST(Resources, ImagesHaveTheirDocumentedSizesAndAtMostSixteenColours) {
-    const IconResource* pIcon = FindIcon(IDR_MAINFRAME);
+    const IconResource* pIcon = AfxFindIcon(IDR_MAINFRAME);
     ASSERT_NE(pIcon, nullptr);
     const struct {
         const char* name;
         const char* const* ppXpm;
         int width, height;
     } images[] = {
-        {"command bar", FindBitmap(IDR_MAINFRAME), 112, 16},
-        {"tree images", FindBitmap(IDB_FOLDER_IMAGES), 48, 15},
+        {"command bar", XpmOf(AfxFindBitmap(IDR_MAINFRAME)), 112, 16},
+        {"tree images", XpmOf(AfxFindBitmap(IDB_FOLDER_IMAGES)), 48, 15},
         {"icon 32", pIcon->ppXpm32, 32, 32},
         {"icon 16", pIcon->ppXpm16, 16, 16},
     };
@@ -387,7 +359,7 @@ TEST(Resources, ImagesHaveTheirDocumentedSizesAndAtMostSixteenColours) {
 }
 
 TEST(Resources, TreeImagesAreThreeCellsOnMagenta) {
-    const Xpm xpm = ReadXpm(FindBitmap(IDB_FOLDER_IMAGES));
+    const Xpm xpm = ReadXpm(XpmOf(AfxFindBitmap(IDB_FOLDER_IMAGES)));
     ASSERT_EQ(xpm.width, 48);
     ASSERT_EQ(static_cast<int>(xpm.rows.size()), 15);
     // The tree masks exactly 0xFF00FF: no "None" here, which the mask would not see.
@@ -403,7 +375,7 @@ TEST(Resources, TreeImagesAreThreeCellsOnMagenta) {
 }
 
 TEST(Resources, CommandBarHasSevenDrawnButtons) {
-    const Xpm xpm = ReadXpm(FindBitmap(IDR_MAINFRAME));
+    const Xpm xpm = ReadXpm(XpmOf(AfxFindBitmap(IDR_MAINFRAME)));
     ASSERT_EQ(xpm.width, 112);
     ASSERT_EQ(static_cast<int>(xpm.rows.size()), 16);
     for (int image = 0; image < 7; ++image) {
@@ -428,7 +400,7 @@ TEST(Resources, HelpFileNamesEveryAcceleratorKey) {
         {VK_F5, "F5"},          {VK_INSERT, "Insert"}, {VK_RETURN, "Enter"}, {VK_TAB, "Tab"},
         {VK_UP, "Up"},
     };
-    const AcceleratorResource* pAccel = FindAccelerators(IDR_MAINFRAME);
+    const AcceleratorResource* pAccel = AfxFindAccelerators(IDR_MAINFRAME);
     ASSERT_NE(pAccel, nullptr);
     for (int i = 0; i < pAccel->nEntries; ++i) {
         const ACCEL& a = pAccel->pEntries[i];

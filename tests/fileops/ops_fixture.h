@@ -69,7 +69,7 @@ protected:
     {
         int n = 0;
         for (const auto& [path, kind] : Picture())
-            n += path.find(".folvane-") != std::string::npos ? 1 : 0;
+            n += path.find(".partial-") != std::string::npos ? 1 : 0;
         return n;
     }
 

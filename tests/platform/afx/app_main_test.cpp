@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/resources.h"
 #include "platform/win32/window_types.h"
 #include "tests/platform/afx/afx_test_app.h"
 
@@ -115,6 +116,25 @@ private:
     std::string m_name;
     std::optional<std::string> m_value;
 };
+
+// The program speaks under the name its version record gives its executable, whatever it
+// was run as; without a record, under the name it was run by.
+TEST(AfxWinMain, NamesItselfAfterItsVersionRecord)
+{
+    static const VersionResource version = {VS_VERSION_INFO, 0, 0, 0, 0, u"Maker", u"A program", u"1.0",
+                                            u"Other.EXE", u"Other.EXE", u"Maker Other", u"1.0", 0x0409, 1200};
+    static const ResourceTable table = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                        nullptr, 0, nullptr, 0, &version};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string missing = dir.path().toStdString() + "/missing";
+    const ResourceTable* pPrevious = AfxGetResources();
+    AfxSetResources(&table);
+    const MainResult named = RunMain({"--root", missing});
+    AfxSetResources(pPrevious);
+    EXPECT_EQ(named.err, "other: cannot use " + missing + " as the root: No such file or directory\n");
+    EXPECT_EQ(RunMain({"--bogus"}).err.rfind("folvane: unknown option --bogus\n", 0), 0u);
+}
 
 TEST(AfxWinMain, UnusableRootEndsWithStatusTwoAndOneClearLine)
 {

@@ -78,7 +78,7 @@ const DialogTemplate kDialogs[] = {
     {IDD_PROPS, u"Properties", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_CAPTIONOKBTN, 140, 60, u"System", 8,
      kPropsControls, static_cast<int>(std::size(kPropsControls))},
 };
-const ResourceTable kResources = {nullptr, 0, nullptr, 0, nullptr, 0, kDialogs, 3, kBitmaps, 1, nullptr, 0};
+const ResourceTable kResources = {nullptr, 0, nullptr, 0, nullptr, 0, kDialogs, 3, kBitmaps, 1, nullptr, 0, nullptr};
 
 class ScriptedPresenter : public CPresenter {
 public:

@@ -90,7 +90,7 @@ const BitmapResource kBitmaps[] = {{IDR_TEST, kStripXpm}};
 const IconResource kIcons[] = {{IDR_TEST, kIcon32, kIcon16}};
 
 const ResourceTable kResources = {kMenus,   1, kAccelerators, 1, kStrings, static_cast<int>(std::size(kStrings)),
-                                  nullptr, 0, kBitmaps,      1, kIcons,   1};
+                                  nullptr, 0, kBitmaps,      1, kIcons,   1, nullptr};
 
 std::vector<UINT> g_commands;
 

@@ -34,7 +34,7 @@ protected:
         if (h == INVALID_HANDLE_VALUE)
             return 0;
         do {
-            n += std::u16string(data.cFileName).rfind(u".folvane-", 0) == 0;
+            n += std::u16string(data.cFileName).rfind(u".partial-", 0) == 0;
         } while (FindNextFileW(h, &data));
         FindClose(h);
         return n;
