@@ -37,10 +37,18 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_bStopping)
             return false;
-        m_work.push_back({pfn, pv});
         // Threads start as the work needs them, so that a program that never queues has none.
-        if (m_threads.size() < m_nThreads && m_work.size() > m_nIdle)
-            m_threads.emplace_back([this] { Run(); });
+        // A thread that cannot start leaves the work to those there are; with none, the work
+        // is refused, never queued: the caller still owns its context.
+        if (m_threads.size() < m_nThreads && m_work.size() + 1 > m_nIdle) {
+            try {
+                m_threads.emplace_back([this] { Run(); });
+            } catch (const std::exception&) {
+                if (m_threads.empty())
+                    throw;
+            }
+        }
+        m_work.push_back({pfn, pv});
         m_wake.notify_one();
         return true;
     }
