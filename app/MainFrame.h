@@ -22,15 +22,15 @@ public:
     BOOL FilterMessage(MSG* pMsg) override;
     BOOL CreatePanes(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
 
-    CWnd* m_pActivePane;            // the pane that last held the focus
-    CBrowserView* m_pBrowserView;   // the tree pane, left
-    CFolderView* m_pFolderView;     // the list pane, right
+    CWnd* m_pActivePane;           // the pane that last held the focus
+    CBrowserView* m_pBrowserView;  // the tree pane, left
+    CFolderView* m_pFolderView;    // the list pane, right
     CCreateContext m_context;
     CPaneSplitter m_wndSplitter;
-    BOOL m_bLabelEditing;           // a label is being edited in place: no accelerators
-    CFileList* m_pDragList;         // owned while a drag runs
-    CWnd* m_pDragView;              // the pane under the pointer during a drag
-    CImageList* m_pDragImage;       // not null exactly while a drag runs
+    BOOL m_bLabelEditing;      // a label is being edited in place: no accelerators
+    CFileList* m_pDragList;    // owned while a drag runs
+    CWnd* m_pDragView;         // the pane under the pointer during a drag
+    CImageList* m_pDragImage;  // not null exactly while a drag runs
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);

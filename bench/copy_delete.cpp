@@ -159,7 +159,8 @@ bool WriteFile(const std::string& path, long long bytes)
     }
     bool ok = true;
     for (long long done = 0; ok && done < bytes;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<long long>(bytes - done, static_cast<long long>(chunk.size())));
+        const std::size_t n = static_cast<std::size_t>(
+            std::min<long long>(bytes - done, static_cast<long long>(chunk.size())));
         ok = ::write(fd, chunk.data(), n) == static_cast<ssize_t>(n);
         done += static_cast<long long>(n);
     }

@@ -57,8 +57,8 @@ int RunEnumerateChild(const char* pszRoot, const char* pszFolder, const char* ps
 
     const unsigned long long expected = std::strtoull(pszExpected, nullptr, 10);
     if (count != expected) {
-        std::fprintf(stderr, "enumerate: CFileFinder found %llu entries, expected %llu (last error %lu)\n",
-                     count, expected, static_cast<unsigned long>(GetLastError()));
+        std::fprintf(stderr, "enumerate: CFileFinder found %llu entries, expected %llu (last error %lu)\n", count,
+                     expected, static_cast<unsigned long>(GetLastError()));
         return 3;
     }
     return 0;
@@ -139,8 +139,8 @@ int main(int argc, char** argv)
         !bench::RunPairs(ours, reference, runs, pairs) || !bench::RunPairs(ours, minimal, runs, minimalPairs))
         return 1;
 
-    std::printf("enumerate: %llu files and %llu folders in %s (%s)\n", layout.files, layout.folders,
-                folder.c_str(), bench::FileSystemName(folder));
+    std::printf("enumerate: %llu files and %llu folders in %s (%s)\n", layout.files, layout.folders, folder.c_str(),
+                bench::FileSystemName(folder));
     std::printf("%llu paired runs against each reference, interleaved, after one warm-up; wall clock of the whole "
                 "process\n\n",
                 runs);

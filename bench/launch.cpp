@@ -105,7 +105,9 @@ bool IsViewportOf(const CWnd* pPane, QObject* pObject)
 class LaunchWatch : public QObject {
 public:
     LaunchWatch(double start, bool bWhole, unsigned long long expected)
-        : m_start(start), m_bWhole(bWhole), m_expected(expected)
+        : m_start(start),
+          m_bWhole(bWhole),
+          m_expected(expected)
     {
     }
 
@@ -279,14 +281,14 @@ int RunCommandChild(const char* pszCommand, const std::string& root)
         std::fprintf(stderr, "launch: cannot make %s: %s\n", newFolder.c_str(), std::strerror(errno));
         return 4;
     }
-    bench::PaintWatch treeWatch(frame.Tree(), [&tree] { return bench::FindTreeItem(tree, u"\\New Folder") != nullptr; });
+    bench::PaintWatch treeWatch(frame.Tree(),
+                                [&tree] { return bench::FindTreeItem(tree, u"\\New Folder") != nullptr; });
     bench::PaintWatch listWatch(pList, [pList] { return bench::FindListRow(pList, u"New Folder") >= 0; });
 
     const double start = Now();
     pFrame->RouteCommand(bNewFolder ? ID_FILE_NEW : ID_VIEW_REFRESH, CN_COMMAND, nullptr, nullptr);
     const double commandMs = Now() - start;
-    const bool bShown =
-        bench::WaitFor([&] { return treeWatch.m_bPainted && listWatch.m_bPainted; }, kNewFolderBoundMs);
+    const bool bShown = bench::WaitFor([&] { return treeWatch.m_bPainted && listWatch.m_bPainted; }, kNewFolderBoundMs);
     const double ms = bShown ? Now() - start : -1;
 
     if (bNewFolder) {
@@ -428,8 +430,8 @@ void PrintRatio(const char* pszWhat, double ratio, double target)
 
 int CountNotShown(const std::vector<bench::Sample>& samples)
 {
-    return static_cast<int>(std::count_if(samples.begin(), samples.end(),
-                                          [](const bench::Sample& s) { return std::isinf(s.ms); }));
+    return static_cast<int>(
+        std::count_if(samples.begin(), samples.end(), [](const bench::Sample& s) { return std::isinf(s.ms); }));
 }
 
 double MiB(double kb)
@@ -478,9 +480,8 @@ int main(int argc, char** argv)
     if (!options.Parse(argc, argv))
         return 2;
     const char* const kMeasures[] = {"painted", "whole", "memory", "newfolder", "change"};
-    if (!only.empty() && std::find_if(std::begin(kMeasures), std::end(kMeasures), [&](const char* m) {
-                             return only == m;
-                         }) == std::end(kMeasures)) {
+    if (!only.empty() && std::find_if(std::begin(kMeasures), std::end(kMeasures),
+                                      [&](const char* m) { return only == m; }) == std::end(kMeasures)) {
         std::fprintf(stderr, "launch: no measure named %s\n", only.c_str());
         return 2;
     }
@@ -513,8 +514,8 @@ int main(int argc, char** argv)
                 "each folder, under %s (%s); the program on the offscreen platform, a profile of its own.\n"
                 "Paired runs, interleaved, after one warm-up of each side; whole processes are timed from fork to\n"
                 "reaping.\n\n",
-                Thousands(small.Folders()).c_str(), Thousands(mid.Folders()).c_str(),
-                Thousands(big.Folders()).c_str(), base.c_str(), bench::FileSystemName(base));
+                Thousands(small.Folders()).c_str(), Thousands(mid.Folders()).c_str(), Thousands(big.Folders()).c_str(),
+                base.c_str(), bench::FileSystemName(base));
     const bench::Table table{.labelWidth = 44};
     const long launcherKb = bench::ResidentKb();
     int status = 0;
@@ -598,8 +599,9 @@ int main(int argc, char** argv)
             std::printf("  Folvane's peak resident set (its own VmHWM): median %.1f MiB, largest %.1f MiB "
                         "(target <= 150)%s\n",
                         MiB(bench::Median(hwm)), MiB(peak), MiB(peak) <= 150 ? "" : "  MISSED");
-            std::printf("  wait4's maxrss, largest: %.1f MiB (never less than the %.1f MiB this launcher held at fork)\n",
-                        MiB(static_cast<double>(maxrssKb)), MiB(static_cast<double>(launcherKb)));
+            std::printf(
+                "  wait4's maxrss, largest: %.1f MiB (never less than the %.1f MiB this launcher held at fork)\n",
+                MiB(static_cast<double>(maxrssKb)), MiB(static_cast<double>(launcherKb)));
         } else {
             status = 1;
         }
@@ -654,8 +656,8 @@ int main(int argc, char** argv)
                 std::printf("  not shown within %d s (in %d of %llu runs; target <= 0.5 s)\n", kChangeBoundMs / 1000,
                             nNotShown, commandRuns);
             else
-                std::printf("  median %.0f ms (target <= 500 ms)%s; not shown within %d s in %d of %llu runs\n",
-                            median, median <= 500 ? "" : "  MISSED", kChangeBoundMs / 1000, nNotShown, commandRuns);
+                std::printf("  median %.0f ms (target <= 500 ms)%s; not shown within %d s in %d of %llu runs\n", median,
+                            median <= 500 ? "" : "  MISSED", kChangeBoundMs / 1000, nNotShown, commandRuns);
         } else {
             status = 1;
         }

@@ -27,10 +27,10 @@
 #include <vector>
 
 #include "app/BrowserApp.h"
+#include "app/MainFrame.h"
 #include "bench/harness/harness.h"
 #include "bench/harness/paint_watch.h"
 #include "bench/harness/window.h"
-#include "app/MainFrame.h"
 #include "list/FolderView.h"
 #include "platform/afx/icon_theme.h"
 #include "platform/win32/device.h"
@@ -120,8 +120,8 @@ struct Report {
 
 bool ParseReport(const std::string& output, Report& report)
 {
-    return std::sscanf(output.c_str(), "%lf %ld %d %ld %ld", &report.ms, &report.peakKb, &report.rows,
-                       &report.baseKb, &report.listingPeakKb) == 5;
+    return std::sscanf(output.c_str(), "%lf %ld %d %ld %ld", &report.ms, &report.peakKb, &report.rows, &report.baseKb,
+                       &report.listingPeakKb) == 5;
 }
 
 // Our side: the child's own figures replace the outside ones.
@@ -171,17 +171,15 @@ int main(int argc, char** argv)
     if (profile.Path().empty())
         return 1;
     const std::string expected = std::to_string(layout.files + layout.folders);
-    const bench::Side ours{{self, kChildMode, root, expected},
-                           {"QT_QPA_PLATFORM=offscreen", profile.Env()},
-                           ReadOurs};
+    const bench::Side ours{{self, kChildMode, root, expected}, {"QT_QPA_PLATFORM=offscreen", profile.Env()}, ReadOurs};
     const bench::Side reference{{"ls", "-l", folder}};
 
     bench::Pairs pairs;
     if (!bench::WarmUp(ours, reference) || !bench::RunPairs(ours, reference, runs, pairs))
         return 1;
 
-    std::printf("list_folder: %llu files and %llu folders in %s (%s)\n", layout.files, layout.folders,
-                folder.c_str(), bench::FileSystemName(folder));
+    std::printf("list_folder: %llu files and %llu folders in %s (%s)\n", layout.files, layout.folders, folder.c_str(),
+                bench::FileSystemName(folder));
     std::printf("%llu runs of each, interleaved, after one warm-up\n", runs);
     std::printf("Folvane: FillList until sorted and painted, inside a started frame; ls: the whole process\n\n");
     const bench::Table table{.labelWidth = 30, .processColumn = true};

@@ -123,7 +123,8 @@ unsigned long long WalkFolder(const std::u16string& folder)
     WIN32_FIND_DATAW* pData = nullptr;
     WCHAR szChild[MAX_PATH];
     for (BOOL bFound = finder.FindFirst(&pData, folder.c_str()); bFound; bFound = finder.FindNext(&pData)) {
-        if ((pData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && finder.BuildPath(szChild, folder.c_str(), pData->cFileName)) {
+        if ((pData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            finder.BuildPath(szChild, folder.c_str(), pData->cFileName)) {
             ++count;
             count += WalkFolder(szChild);
         }
@@ -203,8 +204,8 @@ int main(int argc, char** argv)
         !bench::RunPairs(refresh, find, runs, refreshes) || !bench::RunPairs(walk, find, runs, walks))
         return 1;
 
-    std::printf("tree_load: %llu folders (fan-out %llu, depth %llu), three files in each, in %s (%s)\n", layout.Folders(),
-                layout.fanout, layout.depth, root.c_str(), bench::FileSystemName(root));
+    std::printf("tree_load: %llu folders (fan-out %llu, depth %llu), three files in each, in %s (%s)\n",
+                layout.Folders(), layout.fanout, layout.depth, root.c_str(), bench::FileSystemName(root));
     std::printf("%llu paired runs of each, interleaved, after one warm-up. The tree pane is a CBrowserView made from\n"
                 "its class record in a one-pane splitter, as the main frame makes it, on the offscreen platform.\n\n",
                 runs);

@@ -4,10 +4,7 @@
 
 #include "res/resource.h"
 
-COptionsDlg::COptionsDlg()
-    : CDialog(IDD_OPTIONS, nullptr), m_bHideExtensions(0), m_bHideROM(0), m_nHidden(-1)
-{
-}
+COptionsDlg::COptionsDlg() : CDialog(IDD_OPTIONS, nullptr), m_bHideExtensions(0), m_bHideROM(0), m_nHidden(-1) {}
 
 COptionsDlg::~COptionsDlg() = default;
 

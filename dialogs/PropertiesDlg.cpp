@@ -9,7 +9,12 @@ constexpr DWORD kEditable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FIL
 }  // namespace
 
 CPropertiesDlg::CPropertiesDlg()
-    : CDialog(IDD_PROPERTIES, nullptr), m_hIcon(nullptr), m_bArchive(0), m_bHidden(0), m_bReadOnly(0), m_bSystem(0)
+    : CDialog(IDD_PROPERTIES, nullptr),
+      m_hIcon(nullptr),
+      m_bArchive(0),
+      m_bHidden(0),
+      m_bReadOnly(0),
+      m_bSystem(0)
 {
 }
 

@@ -7,7 +7,8 @@
 namespace fileops {
 
 CEntryCursor::CEntryCursor(const CFileList& list)
-    : m_pNext(list.m_pEntries), m_nLeft(list.m_pEntries != nullptr ? list.m_nCount : 0)
+    : m_pNext(list.m_pEntries),
+      m_nLeft(list.m_pEntries != nullptr ? list.m_nCount : 0)
 {
 }
 
@@ -29,8 +30,8 @@ BOOL CEntryCursor::IsRealFolder() const
     const FileListEntry* pEntry = m_entry ? m_entry->GetEntry(0) : nullptr;
     if (pEntry == nullptr)
         return FALSE;
-    const DWORD dwAttributes =
-        ReadDword(reinterpret_cast<const BYTE*>(pEntry) + offsetof(FileListEntry, dwFileAttributes));
+    const DWORD dwAttributes = ReadDword(reinterpret_cast<const BYTE*>(pEntry) +
+                                         offsetof(FileListEntry, dwFileAttributes));
     return (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 

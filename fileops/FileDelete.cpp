@@ -1,10 +1,10 @@
 // Deleting the entries of a file list, folders with everything inside them, after one
 // question for the whole list. Deleting is final.
+#include "fileops/EntryCursor.h"
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "fileops/FileOpsProgress.h"
 #include "fileops/FileOpsReport.h"
-#include "fileops/EntryCursor.h"
 #include "platform/win32/folder_contents.h"
 
 using fileops::IsRootPath;

@@ -2,9 +2,7 @@
 
 #include <new>
 
-CFileFinder::CFileFinder() : m_hFind(nullptr)
-{
-}
+CFileFinder::CFileFinder() : m_hFind(nullptr) {}
 
 CFileFinder::~CFileFinder()
 {
@@ -23,8 +21,7 @@ BOOL CFileFinder::EnsureRecord(WIN32_FIND_DATAW** ppFindData)
     return TRUE;
 }
 
-BOOL CFileFinder::FindFirst(WIN32_FIND_DATAW** ppFindData, LPCWSTR pszFolder, LPCWSTR pszPattern,
-                            BOOL bFoldersOnly)
+BOOL CFileFinder::FindFirst(WIN32_FIND_DATAW** ppFindData, LPCWSTR pszFolder, LPCWSTR pszPattern, BOOL bFoldersOnly)
 {
     Close();
     if (ppFindData == nullptr || !EnsureRecord(ppFindData))
@@ -32,9 +29,9 @@ BOOL CFileFinder::FindFirst(WIN32_FIND_DATAW** ppFindData, LPCWSTR pszFolder, LP
 
     WCHAR szSearch[MAX_PATH];
     m_hFind = BuildPath(szSearch, pszFolder, pszPattern != nullptr ? pszPattern : u"*.*") != nullptr
-        ? FindFirstFileExW(szSearch, FindExInfoStandard, *ppFindData,
-                           bFoldersOnly ? FindExSearchLimitToDirectories : FindExSearchNameMatch, nullptr, 0)
-        : INVALID_HANDLE_VALUE;
+                  ? FindFirstFileExW(szSearch, FindExInfoStandard, *ppFindData,
+                                     bFoldersOnly ? FindExSearchLimitToDirectories : FindExSearchNameMatch, nullptr, 0)
+                  : INVALID_HANDLE_VALUE;
     if (IsSearchOpen())
         return TRUE;
 

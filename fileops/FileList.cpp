@@ -16,12 +16,13 @@ constexpr int cbTerminator = 4;
 
 }  // namespace
 
-CFileList::CFileList() : m_pEntries(nullptr), m_bOwner(FALSE), m_cbSize(0), m_nCount(0)
-{
-}
+CFileList::CFileList() : m_pEntries(nullptr), m_bOwner(FALSE), m_cbSize(0), m_nCount(0) {}
 
 CFileList::CFileList(const void* pEntries, int cbAvailable)
-    : m_pEntries(static_cast<BYTE*>(const_cast<void*>(pEntries))), m_bOwner(FALSE), m_cbSize(0), m_nCount(0)
+    : m_pEntries(static_cast<BYTE*>(const_cast<void*>(pEntries))),
+      m_bOwner(FALSE),
+      m_cbSize(0),
+      m_nCount(0)
 {
     if (m_pEntries == nullptr)
         return;
@@ -146,8 +147,7 @@ void CFileList::AddFolderContents(LPCWSTR pszFolder)
             WCHAR szPath[MAX_PATH];
             // An entry whose full path cannot be held is left out; after a failed
             // allocation the list is empty and stays so rather than hold some of the folder.
-            if (finder.BuildPath(szPath, pszFolder, pFindData->cFileName) != nullptr &&
-                !AddEntry(szPath, pFindData))
+            if (finder.BuildPath(szPath, pszFolder, pFindData->cFileName) != nullptr && !AddEntry(szPath, pFindData))
                 break;
         } while (finder.FindNext(&pFindData));
     }

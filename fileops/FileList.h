@@ -12,9 +12,9 @@
 #include "platform/win32/win32.h"
 
 struct FileListEntry {
-    DWORD cbSize;               // 28 + the path region; also the step to the next entry
-    DWORD dwKind;               // FILELIST_KIND_FILE in every entry we write
-    DWORD dwReserved;           // 0
+    DWORD cbSize;      // 28 + the path region; also the step to the next entry
+    DWORD dwKind;      // FILELIST_KIND_FILE in every entry we write
+    DWORD dwReserved;  // 0
     DWORD dwFileAttributes;
     DWORD nFileSizeLow;
     FILETIME ftLastWriteTime;
@@ -61,7 +61,7 @@ public:
 
     BYTE* m_pEntries;
     BOOL m_bOwner;
-    int m_cbSize;    // terminator included; 0 without a buffer
+    int m_cbSize;  // terminator included; 0 without a buffer
     int m_nCount;
 
 private:

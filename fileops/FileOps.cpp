@@ -2,9 +2,7 @@
 
 IMPLEMENT_DYNAMIC(CFileOps, CObject)
 
-CFileOps::CFileOps() : m_chSeparator(u'\\')
-{
-}
+CFileOps::CFileOps() : m_chSeparator(u'\\') {}
 
 CFileOps::~CFileOps() = default;
 

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "fileops/FileList.h"
 #include "fileops/EntryCursor.h"
+#include "fileops/FileList.h"
 #include "fileops/FileOpsReport.h"
 #include "fileops/ListFields.h"
 #include "platform/win32/progress.h"

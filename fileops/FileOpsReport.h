@@ -11,8 +11,7 @@ namespace fileops {
 constexpr int kMessageChars = 3 * MAX_PATH;
 
 // Formats the message into a bounded buffer and shows it; returns the button chosen.
-template <typename... Args>
-int ShowMessage(UINT nType, LPCWSTR pszFormat, const Args&... args)
+template <typename... Args> int ShowMessage(UINT nType, LPCWSTR pszFormat, const Args&... args)
 {
     WCHAR szText[kMessageChars];
     if (FormatText(szText, pszFormat, args...) < 0)
@@ -20,8 +19,7 @@ int ShowMessage(UINT nType, LPCWSTR pszFormat, const Args&... args)
     return AppMessageBox(szText, nType);
 }
 
-template <typename... Args>
-void ReportError(LPCWSTR pszFormat, const Args&... args)
+template <typename... Args> void ReportError(LPCWSTR pszFormat, const Args&... args)
 {
     ShowMessage(MB_OK | MB_ICONHAND, pszFormat, args...);
 }

@@ -1,9 +1,9 @@
 // Moving, copying and making shortcuts for the entries of a file list.
+#include "fileops/EntryCursor.h"
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "fileops/FileOpsProgress.h"
 #include "fileops/FileOpsReport.h"
-#include "fileops/EntryCursor.h"
 #include "platform/win32/folder_contents.h"
 #include "platform/win32/shortcut.h"
 

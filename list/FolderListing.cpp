@@ -275,7 +275,8 @@ int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData
     pRowText->szSize[0] = 0;
     if (!bFolder) {
         // The whole size: a file of 4 GiB must not show as 0, nor one of 5 GiB as 1 GiB.
-        const std::uint64_t nSize = static_cast<std::uint64_t>(pFindData->nFileSizeHigh) << 32 | pFindData->nFileSizeLow;
+        const std::uint64_t nSize = static_cast<std::uint64_t>(pFindData->nFileSizeHigh) << 32 |
+                                    pFindData->nFileSizeLow;
         if (nSize <= 1024)
             FormatText(pRowText->szSize, u"%u", static_cast<unsigned int>(nSize));
         else
@@ -294,9 +295,8 @@ int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData
         if (g_lastDate.bValid && g_lastDate.nMinute == nMinute) {
             CopyText(pRowText->szDate, g_lastDate.szText);
         } else if (FileTimeToSystemTime(&ftLocal, &st)) {
-            FormatText(pRowText->szDate, u"%d/%d/%d %d:%02d%s", static_cast<int>(st.wMonth),
-                       static_cast<int>(st.wDay), st.wYear % 100, st.wHour % 12, static_cast<int>(st.wMinute),
-                       st.wHour < 12 ? u"a" : u"p");
+            FormatText(pRowText->szDate, u"%d/%d/%d %d:%02d%s", static_cast<int>(st.wMonth), static_cast<int>(st.wDay),
+                       st.wYear % 100, st.wHour % 12, static_cast<int>(st.wMinute), st.wHour < 12 ? u"a" : u"p");
             g_lastDate.bValid = CopyText(g_lastDate.szText, pRowText->szDate);
             g_lastDate.nMinute = nMinute;
         }

@@ -81,10 +81,18 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
 
     const DWORD dwStored = static_cast<DWORD>(ReadSetting(u"Style", LVS_AUTOARRANGE | LVS_REPORT));
     switch (dwStored & LVS_TYPEMASK) {
-    case LVS_ICON: OnViewLargeIcons(); break;
-    case LVS_REPORT: OnViewDetails(); break;
-    case LVS_SMALLICON: OnViewSmallIcons(); break;
-    default: OnViewList(); break;
+    case LVS_ICON:
+        OnViewLargeIcons();
+        break;
+    case LVS_REPORT:
+        OnViewDetails();
+        break;
+    case LVS_SMALLICON:
+        OnViewSmallIcons();
+        break;
+    default:
+        OnViewList();
+        break;
     }
     if (dwStored & LVS_AUTOARRANGE) {
         CFrameWnd* pFrame = pContext && pContext->m_pCurrentFrame ? pContext->m_pCurrentFrame : GetParentFrame();
@@ -108,10 +116,22 @@ void CFolderView::SetViewType(UINT nCommand, DWORD dwViewType)
     ModifyStyle(LVS_TYPEMASK, dwViewType);
 }
 
-void CFolderView::OnViewLargeIcons() { SetViewType(ID_VIEW_LARGE_ICONS, LVS_ICON); }
-void CFolderView::OnViewSmallIcons() { SetViewType(ID_VIEW_SMALL_ICONS, LVS_SMALLICON); }
-void CFolderView::OnViewList() { SetViewType(ID_VIEW_LIST, LVS_LIST); }
-void CFolderView::OnViewDetails() { SetViewType(ID_VIEW_DETAILS, LVS_REPORT); }
+void CFolderView::OnViewLargeIcons()
+{
+    SetViewType(ID_VIEW_LARGE_ICONS, LVS_ICON);
+}
+void CFolderView::OnViewSmallIcons()
+{
+    SetViewType(ID_VIEW_SMALL_ICONS, LVS_SMALLICON);
+}
+void CFolderView::OnViewList()
+{
+    SetViewType(ID_VIEW_LIST, LVS_LIST);
+}
+void CFolderView::OnViewDetails()
+{
+    SetViewType(ID_VIEW_DETAILS, LVS_REPORT);
+}
 
 void CFolderView::OnViewAutoArrange()
 {

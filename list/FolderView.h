@@ -18,12 +18,12 @@ class CFileList;
 // an exactly sized copy that the record owns, and the type points at the one shared copy
 // of that type text, which lives as long as the program (a folder has few distinct types).
 struct ListItemData {
-    LPCWSTR szName;       // the whole file name, also when the label hides the extension
-    LPCWSTR szType;       // the shell's type name, as in the "Type" column
-    FILETIME ftTime;      // last-write time, UTC
+    LPCWSTR szName;   // the whole file name, also when the label hides the extension
+    LPCWSTR szType;   // the shell's type name, as in the "Type" column
+    FILETIME ftTime;  // last-write time, UTC
     DWORD dwAttributes;
-    DWORD dwSize;         // low 32 bits of the size
-    DWORD dwSizeHigh;     // high 32 bits: a file of 4 GiB or more shows and sorts as large
+    DWORD dwSize;      // low 32 bits of the size
+    DWORD dwSizeHigh;  // high 32 bits: a file of 4 GiB or more shows and sorts as large
 };
 
 // The whole size of a record's file.
@@ -52,8 +52,8 @@ public:
     ~CFolderView() override;
 
     BOOL RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
-    BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
+    BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, CCreateContext* pContext = nullptr) override;
 
     // Listing (FolderListing.cpp). FillList with no folder lists the current one again.
     void FillList(LPCWSTR pszFolder = nullptr);
@@ -94,9 +94,9 @@ public:
     int m_nSortState;              // direction bits, one per sort column
     int m_nSortColumn;             // 0 name, 1 size, 2 type, 3 date
     CImageList m_SmallImageList;
-    WCHAR m_szFolder[MAX_PATH];    // the folder listed; empty is the root
-    CFileList** m_ppDragList;      // the main frame's m_pDragList
-    CFrameLinks m_frame;           // what else the pane has of the main frame
+    WCHAR m_szFolder[MAX_PATH];  // the folder listed; empty is the root
+    CFileList** m_ppDragList;    // the main frame's m_pDragList
+    CFrameLinks m_frame;         // what else the pane has of the main frame
     int m_nDragItem;
     int m_nDropItem;
 

@@ -23,8 +23,11 @@ constinit const VersionResource g_folvaneVersion = {
 };
 
 constinit const ResourceTable g_folvaneResources = {
-    g_menus,   static_cast<int>(std::size(g_menus)),   g_accelerators, static_cast<int>(std::size(g_accelerators)),
-    g_strings, static_cast<int>(std::size(g_strings)), g_dialogs,      static_cast<int>(std::size(g_dialogs)),
-    g_bitmaps, static_cast<int>(std::size(g_bitmaps)), g_icons,        static_cast<int>(std::size(g_icons)),
+    g_menus,           static_cast<int>(std::size(g_menus)),
+    g_accelerators,    static_cast<int>(std::size(g_accelerators)),
+    g_strings,         static_cast<int>(std::size(g_strings)),
+    g_dialogs,         static_cast<int>(std::size(g_dialogs)),
+    g_bitmaps,         static_cast<int>(std::size(g_bitmaps)),
+    g_icons,           static_cast<int>(std::size(g_icons)),
     &g_folvaneVersion,
 };

@@ -8,4 +8,3 @@
 extern const ResourceTable g_folvaneResources;
 
 extern const VersionResource g_folvaneVersion;
-

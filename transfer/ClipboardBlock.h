@@ -10,12 +10,12 @@
 class CFileList;
 
 struct ClipboardFileBlock {
-    DWORD dwReserved0;    // 0
-    DWORD dwCut;          // 1 after Cut, 0 after Copy; read as nonzero
-    DWORD cbFolderList;   // offset of the folder list: always 24
-    DWORD cbItemList;     // offset of the item list: 24 + the folder list's size
-    DWORD dwReserved1;    // 0
-    DWORD dwReserved2;    // 0
+    DWORD dwReserved0;   // 0
+    DWORD dwCut;         // 1 after Cut, 0 after Copy; read as nonzero
+    DWORD cbFolderList;  // offset of the folder list: always 24
+    DWORD cbItemList;    // offset of the item list: 24 + the folder list's size
+    DWORD dwReserved1;   // 0
+    DWORD dwReserved2;   // 0
     // the folder list, then the item list
 };
 

@@ -7,10 +7,10 @@
 #include "platform/afx/afx.h"
 
 struct CFrameLinks {
-    CWnd* pDragFrame = nullptr;            // holds the mouse capture while a drag runs
-    CWnd** ppDragView = nullptr;           // the frame's m_pDragView
-    CImageList** ppDragImage = nullptr;    // the frame's m_pDragImage
-    BOOL* pbLabelEditing = nullptr;        // the frame's m_bLabelEditing
+    CWnd* pDragFrame = nullptr;          // holds the mouse capture while a drag runs
+    CWnd** ppDragView = nullptr;         // the frame's m_pDragView
+    CImageList** ppDragImage = nullptr;  // the frame's m_pDragImage
+    BOOL* pbLabelEditing = nullptr;      // the frame's m_bLabelEditing
 
     BOOL IsDragging() const { return ppDragImage && *ppDragImage; }
     void SetLabelEditing(BOOL bEditing) const

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "tree/TreeLoad.h"
 #include "platform/win32/text.h"
 #include "res/resource.h"
+#include "tree/TreeLoad.h"
 
 IMPLEMENT_DYNCREATE(CBrowserView, CTreeView)
 
@@ -28,7 +28,12 @@ CImageList* GetFolderImages()
 }  // namespace
 
 CBrowserView::CBrowserView()
-    : m_pFolderView(nullptr), m_szPath{}, m_ppDragList(nullptr), m_ptMouse(), m_hDropItem(nullptr), m_hDragItem(nullptr),
+    : m_pFolderView(nullptr),
+      m_szPath{},
+      m_ppDragList(nullptr),
+      m_ptMouse(),
+      m_hDropItem(nullptr),
+      m_hDragItem(nullptr),
       m_pLoad(nullptr)
 {
 }

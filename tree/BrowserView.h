@@ -28,8 +28,8 @@ public:
 
     BOOL RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     // Creates the control, then loads the whole folder hierarchy under the root item.
-    BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
-                CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr) override;
+    BOOL Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
+                UINT nID, CCreateContext* pContext = nullptr) override;
     BOOL AdjustStyle(CREATESTRUCTW& cs) override;
 
     // Paths (FolderPaths.cpp); every buffer holds MAX_PATH code units.
@@ -98,10 +98,10 @@ protected:
 private:
     // How far a reading goes below the item read.
     enum ReadDepth {
-        READ_DEEP,    // the whole subtree, now
-        READ_LINKED,  // the item's children only, each with an expand button (below a link)
-        READ_LEVEL,   // the item's children now; new ones are read by the background load
-        READ_CHANGED, // the item's children now, and below the new ones, all of it now
+        READ_DEEP,     // the whole subtree, now
+        READ_LINKED,   // the item's children only, each with an expand button (below a link)
+        READ_LEVEL,    // the item's children now; new ones are read by the background load
+        READ_CHANGED,  // the item's children now, and below the new ones, all of it now
     };
     // The mark-and-sweep of one item to the given depth.
     void RefreshItem(HTREEITEM hItem, ReadDepth nDepth);

@@ -10,7 +10,8 @@ BOOL CBrowserView::GetItemPath(HTREEITEM hItem, LPWSTR pszPath)
     WCHAR szLabel[MAX_PATH];
     WCHAR szJoined[MAX_PATH];
     // The root item is the only one without a parent, and its label never enters a path.
-    for (HTREEITEM hCurrent = hItem; hCurrent && tree.GetParentItem(hCurrent); hCurrent = tree.GetParentItem(hCurrent)) {
+    for (HTREEITEM hCurrent = hItem; hCurrent && tree.GetParentItem(hCurrent);
+         hCurrent = tree.GetParentItem(hCurrent)) {
         TVITEMW item{};
         item.mask = TVIF_TEXT;
         item.hItem = hCurrent;

@@ -22,7 +22,8 @@ BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector
     WIN32_FIND_DATAW* pFindData = nullptr;
     WCHAR szChild[MAX_PATH];
     // Folders only: the files, which the tree never shows, cost nothing.
-    for (BOOL bFound = finder.FindFirst(&pFindData, pszFolder, nullptr, TRUE); bFound; bFound = finder.FindNext(&pFindData)) {
+    for (BOOL bFound = finder.FindFirst(&pFindData, pszFolder, nullptr, TRUE); bFound;
+         bFound = finder.FindNext(&pFindData)) {
         const DWORD dwAttributes = pFindData->dwFileAttributes;
         if (!(dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
@@ -48,7 +49,8 @@ struct WorkerRead {
 }  // namespace
 
 CFolderReads::CFolderReads(HWND hwndTree)
-    : m_hwndTree(hwndTree), m_hWatch(CreateFolderWatchSet(&CFolderReads::ChangesWaiting, hwndTree))
+    : m_hwndTree(hwndTree),
+      m_hWatch(CreateFolderWatchSet(&CFolderReads::ChangesWaiting, hwndTree))
 {
 }
 
@@ -87,7 +89,8 @@ DWORD CFolderReads::ReadOnWorker(LPVOID pv)
         bCancelled = pWork->pReads->m_bCancelled;
     }
     if (!bCancelled)
-        read.bUnwatched = !ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", pWork->pReads->m_hWatch, read.entries);
+        read.bUnwatched = !ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", pWork->pReads->m_hWatch,
+                                             read.entries);
     pWork->pReads->File(std::move(pWork->pRead));
     return 0;
 }

@@ -101,7 +101,8 @@ void CBrowserView::OnTimer(UINT_PTR nIDEvent)
     const DWORD dwStart = GetTickCount();
     FollowChanges();
     if (m_pLoad)
-        m_pLoad->dwFollowDelay = std::clamp<DWORD>(2 * (GetTickCount() - dwStart), kFollowDelayMs, kLongestFollowDelayMs);
+        m_pLoad->dwFollowDelay = std::clamp<DWORD>(2 * (GetTickCount() - dwStart), kFollowDelayMs,
+                                                   kLongestFollowDelayMs);
 }
 
 void CBrowserView::FollowChanges()

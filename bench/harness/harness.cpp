@@ -193,15 +193,13 @@ bool ChildMode(int argc, char** argv, const char* mode, int nArgs)
 
 Options::Options(std::string usage) : m_usage(std::move(usage)) {}
 
-Options& Options::Count(const char* flag, unsigned long long& value, unsigned long long min,
-                        unsigned long long max)
+Options& Options::Count(const char* flag, unsigned long long& value, unsigned long long min, unsigned long long max)
 {
     m_flags.push_back({flag, [&value, min, max](const char* text) {
                            char* end = nullptr;
                            errno = 0;
                            const unsigned long long parsed = std::strtoull(text, &end, 10);
-                           if (errno != 0 || end == text || *end != 0 || text[0] == '-' || parsed < min ||
-                               parsed > max)
+                           if (errno != 0 || end == text || *end != 0 || text[0] == '-' || parsed < min || parsed > max)
                                return false;
                            value = parsed;
                            return true;
@@ -377,14 +375,22 @@ const char* FileSystemName(const std::string& path)
     if (::statfs(path.c_str(), &fs) != 0)
         return "unknown file system";
     switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53: return "ext4";
-    case 0x58465342: return "xfs";
-    case 0x9123683E: return "btrfs";
-    case 0x01021994: return "tmpfs, in memory";
-    case 0x794C7630: return "overlayfs";
-    case 0x2FC12FC1: return "zfs";
-    case 0x6969: return "nfs";
-    default: return "other file system";
+    case 0xEF53:
+        return "ext4";
+    case 0x58465342:
+        return "xfs";
+    case 0x9123683E:
+        return "btrfs";
+    case 0x01021994:
+        return "tmpfs, in memory";
+    case 0x794C7630:
+        return "overlayfs";
+    case 0x2FC12FC1:
+        return "zfs";
+    case 0x6969:
+        return "nfs";
+    default:
+        return "other file system";
     }
 }
 
@@ -516,9 +522,8 @@ bool RunPairs(const Side& ours, const Side& reference, unsigned long long runs, 
     pairs.ours.assign(runs, Sample{});
     pairs.reference.assign(runs, Sample{});
     for (unsigned long long i = 0; i < runs; ++i) {
-        const bool ok = i % 2 == 0
-                            ? TimeProcess(ours, pairs.ours[i]) && TimeProcess(reference, pairs.reference[i])
-                            : TimeProcess(reference, pairs.reference[i]) && TimeProcess(ours, pairs.ours[i]);
+        const bool ok = i % 2 == 0 ? TimeProcess(ours, pairs.ours[i]) && TimeProcess(reference, pairs.reference[i])
+                                   : TimeProcess(reference, pairs.reference[i]) && TimeProcess(ours, pairs.ours[i]);
         if (!ok)
             return false;
     }

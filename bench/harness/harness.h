@@ -154,11 +154,11 @@ double Now();
 
 // One timed run of a process.
 struct Sample {
-    double ms = 0;        // the figure compared: the whole process, unless a report replaces it
-    double wallMs = 0;    // the whole process, fork to reaping
-    long peakKb = 0;      // the child's peak resident set (wait4), unless a report replaces it;
-                          // it includes the launcher's pages, which the child holds from fork
-    std::string output;   // the child's standard output, when it has a report
+    double ms = 0;       // the figure compared: the whole process, unless a report replaces it
+    double wallMs = 0;   // the whole process, fork to reaping
+    long peakKb = 0;     // the child's peak resident set (wait4), unless a report replaces it;
+                         // it includes the launcher's pages, which the child holds from fork
+    std::string output;  // the child's standard output, when it has a report
 };
 
 // A process to time: args[0] is searched in PATH, env holds NAME=VALUE set on top of ours.
@@ -225,8 +225,7 @@ struct Table {
 
     void PrintHeader() const;
     // `field` picks the figure shown: ms (the default) or wallMs.
-    void PrintRow(const char* label, const std::vector<Sample>& samples,
-                  double Sample::*field = &Sample::ms) const;
+    void PrintRow(const char* label, const std::vector<Sample>& samples, double Sample::*field = &Sample::ms) const;
 };
 
 }  // namespace bench

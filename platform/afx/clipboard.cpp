@@ -28,7 +28,7 @@ constexpr UINT kLastRegisteredFormat = 0xFFFF;
 using Blocks = std::map<UINT, HLOCAL>;
 
 struct ClipboardState {
-    std::vector<std::u16string> formatNames;   // by id, from kFirstRegisteredFormat
+    std::vector<std::u16string> formatNames;  // by id, from kFirstRegisteredFormat
     bool bOpen = false;
     HWND hOwner = nullptr;
     bool bEmptied = false;
@@ -135,8 +135,7 @@ void Publish()
         const auto* pBlock = static_cast<const BYTE*>(hMem);
         const UINT cbBlock = LocalSize(hMem);
         const std::u16string& name = *FormatName(uFormat);
-        data->setData(MimeOf(name),
-                      QByteArray(reinterpret_cast<const char*>(pBlock), static_cast<qsizetype>(cbBlock)));
+        data->setData(MimeOf(name), QByteArray(reinterpret_cast<const char*>(pBlock), static_cast<qsizetype>(cbBlock)));
         if (name == afx_clipboard::kFileListFormatName)
             afx_clipboard::OfferFiles(pBlock, cbBlock, *data);
     }

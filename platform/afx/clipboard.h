@@ -29,7 +29,7 @@ BOOL CloseClipboard();
 
 // For tests: faults that a healthy desktop seldom shows. Each holds until reset.
 struct ClipboardFaults {
-    bool bEmptyFails = false;   // EmptyClipboard fails
-    bool bSetFails = false;     // SetClipboardData fails
+    bool bEmptyFails = false;  // EmptyClipboard fails
+    bool bSetFails = false;    // SetClipboardData fails
 };
 ClipboardFaults& ClipboardFaultSettings();

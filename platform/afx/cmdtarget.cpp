@@ -36,8 +36,7 @@ bool Matches(const AFX_MSGMAP_ENTRY& entry, const AfxCall& call, bool bOwnNotifi
     case AfxEntryKind::NotifyReflect:
         return call.nMessage == WM_NOTIFY && bOwnNotification && entry.nCode == call.nCode;
     case AfxEntryKind::Notify:
-        return call.nMessage == WM_NOTIFY && !bOwnNotification && entry.nCode == call.nCode &&
-               entry.nID == call.nID;
+        return call.nMessage == WM_NOTIFY && !bOwnNotification && entry.nCode == call.nCode && entry.nID == call.nID;
     case AfxEntryKind::Message:
         return call.nMessage != WM_COMMAND && call.nMessage != WM_NOTIFY && entry.nMessage == call.nMessage;
     case AfxEntryKind::End:

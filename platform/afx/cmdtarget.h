@@ -12,9 +12,9 @@ class CCmdTarget;
 
 // What one dispatch carries to a handler.
 struct AfxCall {
-    UINT nMessage;     // WM_COMMAND, WM_NOTIFY (reflected to the control's own view) or a WM_*
-    UINT nCode;        // the notification code (WM_NOTIFY) or the command's code (CN_COMMAND)
-    UINT nID;          // the command or control id
+    UINT nMessage;  // WM_COMMAND, WM_NOTIFY (reflected to the control's own view) or a WM_*
+    UINT nCode;     // the notification code (WM_NOTIFY) or the command's code (CN_COMMAND)
+    UINT nID;       // the command or control id
     WPARAM wParam;
     LPARAM lParam;
     NMHDR* pNotify;    // WM_NOTIFY only
@@ -61,78 +61,89 @@ protected:
     static const AFX_MSGMAP* GetThisMessageMap();
 };
 
-#define DECLARE_MESSAGE_MAP()                                   \
-protected:                                                      \
-    static const AFX_MSGMAP* GetThisMessageMap();               \
+#define DECLARE_MESSAGE_MAP()                     \
+protected:                                        \
+    static const AFX_MSGMAP* GetThisMessageMap(); \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                              \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                         \
-    {                                                                       \
-        using ThisClass [[maybe_unused]] = theClass;                        \
-        using TheBaseClass = baseClass;                                     \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)        \
+    const AFX_MSGMAP* theClass::GetMessageMap() const \
+    {                                                 \
+        return GetThisMessageMap();                   \
+    }                                                 \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()   \
+    {                                                 \
+        using ThisClass [[maybe_unused]] = theClass;  \
+        using TheBaseClass = baseClass;               \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                   \
-        {AfxEntryKind::End, 0, 0, 0, nullptr}};                             \
-        static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-        return &messageMap;                                                 \
+#define END_MESSAGE_MAP()                                                                         \
+    {                                                                                             \
+        AfxEntryKind::End, 0, 0, 0, nullptr                                                       \
+    }                                                                                             \
+    }                                                                                             \
+    ;                                                                                             \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
+    return &messageMap;                                                                           \
     }
 
 // void memberFxn()
-#define ON_COMMAND(id, memberFxn)                                                    \
-    {AfxEntryKind::Command, WM_COMMAND, 0, static_cast<UINT>(id),                    \
+#define ON_COMMAND(id, memberFxn)                                 \
+    {AfxEntryKind::Command, WM_COMMAND, 0, static_cast<UINT>(id), \
      [](CCmdTarget* p, const AfxCall&) { static_cast<ThisClass*>(p)->memberFxn(); }},
 
 // A button of a dialog: void memberFxn()
 #define ON_BN_CLICKED(id, memberFxn) ON_COMMAND(id, memberFxn)
 
 // A notification of the view's own control: void memberFxn(NMHDR*, LRESULT*)
-#define ON_NOTIFY_REFLECT(code, memberFxn)                                           \
-    {AfxEntryKind::NotifyReflect, WM_NOTIFY, static_cast<UINT>(code), 0,             \
+#define ON_NOTIFY_REFLECT(code, memberFxn)                               \
+    {AfxEntryKind::NotifyReflect, WM_NOTIFY, static_cast<UINT>(code), 0, \
      [](CCmdTarget* p, const AfxCall& c) { static_cast<ThisClass*>(p)->memberFxn(c.pNotify, c.pResult); }},
 
 // A notification of a child control: void memberFxn(NMHDR*, LRESULT*)
-#define ON_NOTIFY(code, id, memberFxn)                                               \
+#define ON_NOTIFY(code, id, memberFxn)                                                \
     {AfxEntryKind::Notify, WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(id), \
      [](CCmdTarget* p, const AfxCall& c) { static_cast<ThisClass*>(p)->memberFxn(c.pNotify, c.pResult); }},
 
 // int OnCreate(LPCREATESTRUCT): 0 goes on, -1 refuses the window.
-#define ON_WM_CREATE()                                                               \
-    {AfxEntryKind::Message, WM_CREATE, 0, 0, [](CCmdTarget* p, const AfxCall& c) {   \
-         *c.pResult = static_cast<ThisClass*>(p)->OnCreate(reinterpret_cast<LPCREATESTRUCT>(c.lParam)); }},
+#define ON_WM_CREATE()                                                                                  \
+    {AfxEntryKind::Message, WM_CREATE, 0, 0, [](CCmdTarget* p, const AfxCall& c) {                      \
+         *c.pResult = static_cast<ThisClass*>(p)->OnCreate(reinterpret_cast<LPCREATESTRUCT>(c.lParam)); \
+     }},
 // void OnClose()
-#define ON_WM_CLOSE()                                                                \
-    {AfxEntryKind::Message, WM_CLOSE, 0, 0,                                          \
+#define ON_WM_CLOSE()                       \
+    {AfxEntryKind::Message, WM_CLOSE, 0, 0, \
      [](CCmdTarget* p, const AfxCall&) { static_cast<ThisClass*>(p)->OnClose(); }},
 // void OnDestroy()
-#define ON_WM_DESTROY()                                                              \
-    {AfxEntryKind::Message, WM_DESTROY, 0, 0,                                        \
+#define ON_WM_DESTROY()                       \
+    {AfxEntryKind::Message, WM_DESTROY, 0, 0, \
      [](CCmdTarget* p, const AfxCall&) { static_cast<ThisClass*>(p)->OnDestroy(); }},
 // void OnMouseMove(UINT nFlags, CPoint point), point in the window's client coordinates
-#define ON_WM_MOUSEMOVE()                                                            \
-    {AfxEntryKind::Message, WM_MOUSEMOVE, 0, 0, [](CCmdTarget* p, const AfxCall& c) { \
-         static_cast<ThisClass*>(p)->OnMouseMove(static_cast<UINT>(c.wParam), AfxPointFromLParam(c.lParam)); }},
+#define ON_WM_MOUSEMOVE()                                                                                    \
+    {AfxEntryKind::Message, WM_MOUSEMOVE, 0, 0, [](CCmdTarget* p, const AfxCall& c) {                        \
+         static_cast<ThisClass*>(p)->OnMouseMove(static_cast<UINT>(c.wParam), AfxPointFromLParam(c.lParam)); \
+     }},
 // void OnLButtonUp(UINT nFlags, CPoint point)
-#define ON_WM_LBUTTONUP()                                                            \
-    {AfxEntryKind::Message, WM_LBUTTONUP, 0, 0, [](CCmdTarget* p, const AfxCall& c) { \
-         static_cast<ThisClass*>(p)->OnLButtonUp(static_cast<UINT>(c.wParam), AfxPointFromLParam(c.lParam)); }},
+#define ON_WM_LBUTTONUP()                                                                                    \
+    {AfxEntryKind::Message, WM_LBUTTONUP, 0, 0, [](CCmdTarget* p, const AfxCall& c) {                        \
+         static_cast<ThisClass*>(p)->OnLButtonUp(static_cast<UINT>(c.wParam), AfxPointFromLParam(c.lParam)); \
+     }},
 
 // void OnTimer(UINT_PTR nIDEvent)
-#define ON_WM_TIMER()                                                                \
-    {AfxEntryKind::Message, WM_TIMER, 0, 0, [](CCmdTarget* p, const AfxCall& c) {    \
-         static_cast<ThisClass*>(p)->OnTimer(static_cast<UINT_PTR>(c.wParam)); }},
+#define ON_WM_TIMER()                       \
+    {AfxEntryKind::Message, WM_TIMER, 0, 0, \
+     [](CCmdTarget* p, const AfxCall& c) { static_cast<ThisClass*>(p)->OnTimer(static_cast<UINT_PTR>(c.wParam)); }},
 // A window message of the program's own: LRESULT memberFxn(WPARAM, LPARAM)
-#define ON_MESSAGE(message, memberFxn)                                               \
-    {AfxEntryKind::Message, static_cast<UINT>(message), 0, 0, [](CCmdTarget* p, const AfxCall& c) { \
-         *c.pResult = static_cast<ThisClass*>(p)->memberFxn(c.wParam, c.lParam); }},
+#define ON_MESSAGE(message, memberFxn)                        \
+    {AfxEntryKind::Message, static_cast<UINT>(message), 0, 0, \
+     [](CCmdTarget* p, const AfxCall& c) { *c.pResult = static_cast<ThisClass*>(p)->memberFxn(c.wParam, c.lParam); }},
 // void OnContextMenu(CWnd* pWnd, CPoint pos): pWnd the window clicked, pos on the screen,
 // (-1, -1) when the menu was asked for from the keyboard.
-#define ON_WM_CONTEXTMENU()                                                          \
-    {AfxEntryKind::Message, WM_CONTEXTMENU, 0, 0, [](CCmdTarget* p, const AfxCall& c) { \
+#define ON_WM_CONTEXTMENU()                                                                            \
+    {AfxEntryKind::Message, WM_CONTEXTMENU, 0, 0, [](CCmdTarget* p, const AfxCall& c) {                \
          static_cast<ThisClass*>(p)->OnContextMenu(CWnd::FromHandle(reinterpret_cast<HWND>(c.wParam)), \
-                                                   AfxPointFromLParam(c.lParam)); }},
+                                                   AfxPointFromLParam(c.lParam));                      \
+     }},
 
 // Mouse positions travel in lParam as two signed 16-bit halves, x low.
 inline LPARAM AfxPointToLParam(int x, int y)

@@ -107,7 +107,10 @@ private:
 class DialogItem : public CWnd {
 public:
     DialogItem(CDialog* pDialog, const DialogControl& control, const QRect& rect, QButtonGroup* pGroup)
-        : m_pDialog(pDialog), m_control(control), m_rect(rect), m_pGroup(pGroup)
+        : m_pDialog(pDialog),
+          m_control(control),
+          m_rect(rect),
+          m_pGroup(pGroup)
     {
     }
 
@@ -186,7 +189,8 @@ protected:
             pWidget->setEnabled(false);
         if (IsButton(m_control.kind) || m_control.kind == DialogControlKind::Edit)
             pWidget->setFocusPolicy((m_control.dwStyle & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
-        if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget); pButton != nullptr && m_control.nID != IDC_STATIC) {
+        if (auto* pButton = qobject_cast<QAbstractButton*>(pWidget);
+            pButton != nullptr && m_control.nID != IDC_STATIC) {
             CDialog* pDialog = m_pDialog;
             const UINT nID = m_control.nID;
             QObject::connect(pButton, &QAbstractButton::clicked, pButton,
@@ -298,7 +302,9 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
 END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd), m_nModalResult(IDCANCEL)
+    : m_nIDTemplate(nIDTemplate),
+      m_pParentWnd(pParentWnd),
+      m_nModalResult(IDCANCEL)
 {
 }
 
@@ -347,7 +353,8 @@ INT_PTR CDialog::DoModal()
     m_pControls = std::move(pControls);
 
     const CRect rect(0, 0, m_pControls->size.width(), m_pControls->size.height());
-    if (!Create(nullptr, pTemplate->pszCaption, static_cast<DWORD>(pTemplate->dwStyle) & ~WS_VISIBLE, rect, nullptr, 0)) {
+    if (!Create(nullptr, pTemplate->pszCaption, static_cast<DWORD>(pTemplate->dwStyle) & ~WS_VISIBLE, rect, nullptr,
+                0)) {
         m_pControls.reset();
         return -1;
     }
@@ -454,9 +461,7 @@ BOOL CDialog::UpdateData(BOOL bSaveAndValidate)
     return TRUE;
 }
 
-void CDialog::ExchangeData(CDataExchange* /*pDX*/)
-{
-}
+void CDialog::ExchangeData(CDataExchange* /*pDX*/) {}
 
 UINT CDialog::IsDlgButtonChecked(int nIDButton) const
 {

@@ -43,9 +43,9 @@ struct DragState {
     bool bRunning = false;
     QPixmap image;
     QPoint hotspot;
-    bool bVisible = false;    // shown by DragEnter or DragShowNolock
-    QPointer<QWidget> lock;   // the lock window's widget; null: the screen, or none
-    QPoint pointer;           // in the lock's client coordinates (screen ones without a lock)
+    bool bVisible = false;   // shown by DragEnter or DragShowNolock
+    QPointer<QWidget> lock;  // the lock window's widget; null: the screen, or none
+    QPoint pointer;          // in the lock's client coordinates (screen ones without a lock)
     QPointer<DragOverlay> overlay;
 };
 

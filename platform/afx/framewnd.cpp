@@ -65,10 +65,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
-CFrameWnd::CFrameWnd()
-    : m_bAutoMenuEnable(TRUE), m_pActiveView(nullptr), m_nIDResource(0), m_pCreateContext(nullptr)
-{
-}
+CFrameWnd::CFrameWnd() : m_bAutoMenuEnable(TRUE), m_pActiveView(nullptr), m_nIDResource(0), m_pCreateContext(nullptr) {}
 
 CFrameWnd::~CFrameWnd()
 {

@@ -127,7 +127,8 @@ bool g_bWaitCursor = false;
 }  // namespace
 
 ScopedInputModifiers::ScopedInputModifiers(Qt::KeyboardModifiers modifiers)
-    : m_bHadPrevious(g_eventModifiers.has_value()), m_previous(g_eventModifiers.value_or(Qt::NoModifier))
+    : m_bHadPrevious(g_eventModifiers.has_value()),
+      m_previous(g_eventModifiers.value_or(Qt::NoModifier))
 {
     g_eventModifiers = modifiers;
 }

@@ -50,7 +50,8 @@ bool ListWidget::EditLabel(int nRow)
                          const LRESULT result = Send(end.hdr, LVN_ENDLABELEDITW);
                          if (pText && result != 0 && RowValid(row)) {
                              m_pModel->m_rows[static_cast<std::size_t>(row)].SetText(
-                                 0, reinterpret_cast<const char16_t*>(pText->utf16()), static_cast<std::size_t>(pText->size()));
+                                 0, reinterpret_cast<const char16_t*>(pText->utf16()),
+                                 static_cast<std::size_t>(pText->size()));
                              m_pModel->RowChanged(row);
                          }
                      });

@@ -10,8 +10,7 @@
 #include "platform/afx/window_bridge.h"
 
 // A view of the list whose mouse goes to the list widget first.
-template <class Base>
-class ListPart : public Base {
+template <class Base> class ListPart : public Base {
 public:
     explicit ListPart(ListWidget* pOwner) : Base(pOwner), m_pOwner(pOwner) {}
     void ResetState() { this->setState(QAbstractItemView::NoState); }

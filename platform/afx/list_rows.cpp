@@ -112,9 +112,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
         return QVariant();
     }
     case Qt::TextAlignmentRole:
-        if (col < static_cast<int>(m_columns.size()) && (m_columns[static_cast<std::size_t>(col)].fmt & 0x3) == LVCFMT_RIGHT)
+        if (col < static_cast<int>(m_columns.size()) &&
+            (m_columns[static_cast<std::size_t>(col)].fmt & 0x3) == LVCFMT_RIGHT)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        if (col < static_cast<int>(m_columns.size()) && (m_columns[static_cast<std::size_t>(col)].fmt & 0x3) == LVCFMT_CENTER)
+        if (col < static_cast<int>(m_columns.size()) &&
+            (m_columns[static_cast<std::size_t>(col)].fmt & 0x3) == LVCFMT_CENTER)
             return QVariant(Qt::AlignHCenter | Qt::AlignVCenter);
         return QVariant();
     default:
@@ -221,8 +223,9 @@ int ListWidget::InsertColumn(int nCol, const LVCOLUMNW& column)
     ListColumn c;
     c.heading = (column.mask & LVCF_TEXT) ? FromWide(column.pszText) : QString();
     c.fmt = (column.mask & LVCF_FMT) ? column.fmt : LVCFMT_LEFT;
-    c.width = (column.mask & LVCF_WIDTH) && column.cx >= 0 ? column.cx
-                                                            : AfxPixelsToDevice(m_pReport->header()->defaultSectionSize());
+    c.width = (column.mask & LVCF_WIDTH) && column.cx >= 0
+                  ? column.cx
+                  : AfxPixelsToDevice(m_pReport->header()->defaultSectionSize());
     c.nSubItem = (column.mask & LVCF_SUBITEM) && column.iSubItem >= 0 ? column.iSubItem : nCol;
     // The model has one column before the first is inserted, so that rows show at all.
     if (count == 0) {
@@ -294,7 +297,9 @@ int ListWidget::Insert(const LVITEMW& item)
     ListRow r;
     // Room for the label and the sub-items that usually follow it at once, so that filling
     // a row's columns one by one costs one allocation, not one per column.
-    const std::size_t cchLabel = (item.mask & LVIF_TEXT) && item.pszText ? static_cast<std::size_t>(lstrlenW(item.pszText)) : 0;
+    const std::size_t cchLabel = (item.mask & LVIF_TEXT) && item.pszText
+                                     ? static_cast<std::size_t>(lstrlenW(item.pszText))
+                                     : 0;
     r.texts.reserve(cchLabel + 1 + kSubItemRoom);
     if ((item.mask & LVIF_TEXT) && item.pszText)
         r.SetText(0, item.pszText, cchLabel);
@@ -418,9 +423,8 @@ bool ListWidget::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)
     order.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         order.emplace_back(rows[i].lParam, static_cast<int>(i));
-    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-        return pfnCompare(a.first, b.first, lParamSort) < 0;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const auto& a, const auto& b) { return pfnCompare(a.first, b.first, lParamSort) < 0; });
     const bool bSignals = !m_pModel->m_bBatch;
     if (bSignals) {
         m_bSyncing = true;

@@ -27,8 +27,8 @@ struct ListRow {
 struct ListColumn {
     QString heading;
     int fmt = LVCFMT_LEFT;
-    int width = 100;   // in the handheld's pixels, as the system sets and reads it
-    int shown = -1;    // the header's pixels for width: as set, or as dragged; -1 before
+    int width = 100;  // in the handheld's pixels, as the system sets and reads it
+    int shown = -1;   // the header's pixels for width: as set, or as dragged; -1 before
     int nSubItem = 0;
 };
 

@@ -82,7 +82,8 @@ void ListWidget::ScheduleSync()
     if (m_bSyncPending)
         return;
     m_bSyncPending = true;
-    QMetaObject::invokeMethod(this, [this] { Flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Flush(); }, Qt::QueuedConnection);
 }
 
 void ListWidget::SyncSelectionToViews()

@@ -29,7 +29,8 @@ ListWidget::ListWidget(CWnd* pWnd, QWidget* parent)
     delete pOwn;
 
     auto* pDelegate = new ListDelegate(m_pModel, this);
-    for (QAbstractItemView* pView : {static_cast<QAbstractItemView*>(m_pReport), static_cast<QAbstractItemView*>(m_pIcons)}) {
+    for (QAbstractItemView* pView :
+         {static_cast<QAbstractItemView*>(m_pReport), static_cast<QAbstractItemView*>(m_pIcons)}) {
         pView->setItemDelegate(pDelegate);
         pView->setEditTriggers(QAbstractItemView::NoEditTriggers);
         pView->setDragEnabled(false);
@@ -108,7 +109,7 @@ ListWidget* ListWidget::Of(const CWnd* pWnd)
 QAbstractItemView* ListWidget::CurrentView() const
 {
     return (m_dwStyle & LVS_TYPEMASK) == LVS_REPORT ? static_cast<QAbstractItemView*>(m_pReport)
-                                                     : static_cast<QAbstractItemView*>(m_pIcons);
+                                                    : static_cast<QAbstractItemView*>(m_pIcons);
 }
 
 void ListWidget::ApplyStyle(DWORD dwStyle)
@@ -118,7 +119,8 @@ void ListWidget::ApplyStyle(DWORD dwStyle)
     const DWORD type = dwStyle & LVS_TYPEMASK;
     if (m_pEditor->IsActive() && (dwOld & LVS_TYPEMASK) != type)
         m_pEditor->End(true);
-    const auto mode = (dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection;
+    const auto mode = (dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                : QAbstractItemView::ExtendedSelection;
     m_pReport->setSelectionMode(mode);
     m_pIcons->setSelectionMode(mode);
 
@@ -188,7 +190,8 @@ QRect ListWidget::LabelRect(int nRow) const
     if (!cell.isValid())
         return QRect();
     const QRect icon = IconRect(nRow);
-    const int textWidth = pView->fontMetrics().horizontalAdvance(m_pModel->m_rows[static_cast<std::size_t>(nRow)].Text(0)) + 8;
+    const int textWidth =
+        pView->fontMetrics().horizontalAdvance(m_pModel->m_rows[static_cast<std::size_t>(nRow)].Text(0)) + 8;
     if ((m_dwStyle & LVS_TYPEMASK) == LVS_ICON)
         return QRect(cell.left(), icon.bottom() + 1, cell.width(), cell.bottom() - icon.bottom());
     return QRect(icon.right() + 3, cell.top(), std::min(textWidth, cell.right() - icon.right() - 2), cell.height());
@@ -288,8 +291,8 @@ bool ListWidget::eventFilter(QObject* pWatched, QEvent* pEvent)
     // The control's window text is not shown: a screen reader names the control, and each
     // of its two views, by it.
     if (pWatched == this && pEvent->type() == QEvent::WindowTitleChange) {
-        for (QWidget* pWidget : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_pReport),
-                                 static_cast<QWidget*>(m_pIcons)})
+        for (QWidget* pWidget :
+             {static_cast<QWidget*>(this), static_cast<QWidget*>(m_pReport), static_cast<QWidget*>(m_pIcons)})
             pWidget->setAccessibleName(windowTitle());
     }
     if (pWatched == m_pReport->header()->viewport()) {

@@ -32,9 +32,9 @@ struct MenuItem {
 struct MenuImpl {
     std::unique_ptr<QMenuBar> owned;  // a loaded menu's own bar, never shown
     QPointer<QMenuBar> bar;
-    QPointer<QMenu> popup;            // a submenu: the popup it stands for
-    bool bShared = false;             // a submenu: its actions are its root's
-    std::vector<MenuItem> items;  // in menu order
+    QPointer<QMenu> popup;                         // a submenu: the popup it stands for
+    bool bShared = false;                          // a submenu: its actions are its root's
+    std::vector<MenuItem> items;                   // in menu order
     std::vector<std::unique_ptr<CMenu>> subMenus;  // handed out by GetSubMenu; go first
 
     QList<QAction*> Actions() const

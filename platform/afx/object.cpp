@@ -1,7 +1,6 @@
 #include "platform/afx/object.h"
 
-const CRuntimeClass CObject::classCObject = {
-    "CObject", static_cast<int>(sizeof(CObject)), nullptr, nullptr};
+const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), nullptr, nullptr};
 
 const CRuntimeClass* CObject::GetRuntimeClass() const
 {

@@ -11,13 +11,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QProgressBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/afx/window_bridge.h"
 #include "platform/afx/winapp.h"
+#include "platform/afx/window_bridge.h"
 #include "platform/win32/progress.h"
 
 namespace {

@@ -7,8 +7,7 @@ namespace {
 
 const ResourceTable* g_pResources = nullptr;
 
-template <typename T>
-const T* FindById(const T* pItems, int nItems, UINT nID)
+template <typename T> const T* FindById(const T* pItems, int nItems, UINT nID)
 {
     for (int i = 0; pItems && i < nItems; ++i) {
         if (pItems[i].nID == nID)
@@ -61,8 +60,7 @@ const VersionResource* AfxFindVersion()
 
 LPCWSTR AfxFindString(UINT nID)
 {
-    const StringEntry* pEntry =
-        g_pResources ? FindById(g_pResources->pStrings, g_pResources->nStrings, nID) : nullptr;
+    const StringEntry* pEntry = g_pResources ? FindById(g_pResources->pStrings, g_pResources->nStrings, nID) : nullptr;
     return pEntry ? pEntry->pszText : nullptr;
 }
 

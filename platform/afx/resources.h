@@ -50,8 +50,8 @@ struct DialogControl {
     DialogControlKind kind;
     UINT nID;  // IDC_STATIC (-1) for none
     LPCWSTR pszText;
-    UINT nIconID;  // for Icon controls
-    DWORD dwStyle;  // WS_TABSTOP, WS_GROUP, WS_DISABLED
+    UINT nIconID;      // for Icon controls
+    DWORD dwStyle;     // WS_TABSTOP, WS_GROUP, WS_DISABLED
     int x, y, cx, cy;  // dialog units
 };
 

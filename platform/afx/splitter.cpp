@@ -45,9 +45,20 @@ protected:
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
 CSplitterWnd::CSplitterWnd()
-    : m_cxSplitter(4), m_cySplitter(4), m_cxBorderShare(0), m_cyBorderShare(0), m_cxSplitterGap(4),
-      m_cySplitterGap(4), m_cxBorder(0), m_cyBorder(0), m_nRows(0), m_nCols(0), m_pPanes{}, m_cxIdeal{},
-      m_cxMin{}, m_cxShown{-1, -1}
+    : m_cxSplitter(4),
+      m_cySplitter(4),
+      m_cxBorderShare(0),
+      m_cyBorderShare(0),
+      m_cxSplitterGap(4),
+      m_cySplitterGap(4),
+      m_cxBorder(0),
+      m_cyBorder(0),
+      m_nRows(0),
+      m_nCols(0),
+      m_pPanes{},
+      m_cxIdeal{},
+      m_cxMin{},
+      m_cxShown{-1, -1}
 {
 }
 

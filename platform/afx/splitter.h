@@ -33,10 +33,10 @@ protected:
     void* CreateWidget(const CREATESTRUCTW& cs, CWnd* pParentWnd) override;
 
     // Layout metrics, each horizontal then vertical.
-    int m_cxSplitter, m_cySplitter;            // the splitter bar
-    int m_cxBorderShare, m_cyBorderShare;      // border space shared between bar and pane
-    int m_cxSplitterGap, m_cySplitterGap;      // the gap between two panes
-    int m_cxBorder, m_cyBorder;                // the border around the panes
+    int m_cxSplitter, m_cySplitter;        // the splitter bar
+    int m_cxBorderShare, m_cyBorderShare;  // border space shared between bar and pane
+    int m_cxSplitterGap, m_cySplitterGap;  // the gap between two panes
+    int m_cxBorder, m_cyBorder;            // the border around the panes
 
     int m_nRows;
     int m_nCols;

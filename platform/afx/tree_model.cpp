@@ -147,7 +147,8 @@ bool TreeModel::Grow(Node& parent)
 void TreeModel::InsertChild(Node& parent, int row, Slot child)
 {
     const std::uint32_t n = parent.nChildren;
-    std::memmove(parent.children + row + 1, parent.children + row, (n - static_cast<std::uint32_t>(row)) * sizeof(Slot));
+    std::memmove(parent.children + row + 1, parent.children + row,
+                 (n - static_cast<std::uint32_t>(row)) * sizeof(Slot));
     parent.children[row] = child;
     parent.nChildren = n + 1;
 }
@@ -155,7 +156,8 @@ void TreeModel::InsertChild(Node& parent, int row, Slot child)
 void TreeModel::RemoveChild(Node& parent, int row)
 {
     const std::uint32_t n = parent.nChildren;
-    std::memmove(parent.children + row, parent.children + row + 1, (n - static_cast<std::uint32_t>(row) - 1) * sizeof(Slot));
+    std::memmove(parent.children + row, parent.children + row + 1,
+                 (n - static_cast<std::uint32_t>(row) - 1) * sizeof(Slot));
     parent.nChildren = n - 1;
 }
 

@@ -60,8 +60,9 @@ void TreeWidget::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    if (const Slot pressed = Item(m_hPressItem); pressed != TreeModel::kNone && !m_bDragSent &&
-                                                (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+    if (const Slot pressed = Item(m_hPressItem);
+        pressed != TreeModel::kNone && !m_bDragSent &&
+        (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
         m_bDragSent = true;
         m_bEditOnRelease = false;
         NMTREEVIEWW nm{};
@@ -88,8 +89,9 @@ void TreeWidget::mouseReleaseEvent(QMouseEvent* event)
         // No drag: the press held back is a click's after all.
         m_bSelectOnRelease = false;
         if (Item(m_hPressItem) != TreeModel::kNone) {
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(m_pressPos), viewport()->mapToGlobal(QPointF(m_pressPos)),
-                              Qt::LeftButton, Qt::LeftButton, m_pressModifiers);
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(m_pressPos),
+                              viewport()->mapToGlobal(QPointF(m_pressPos)), Qt::LeftButton, Qt::LeftButton,
+                              m_pressModifiers);
             QTreeView::mousePressEvent(&press);
         }
     }

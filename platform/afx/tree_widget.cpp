@@ -59,7 +59,10 @@ private:
 }  // namespace
 
 TreeWidget::TreeWidget(CWnd* pWnd, QWidget* parent)
-    : QTreeView(parent), m_pWnd(pWnd), m_pModel(new TreeModel(this)), m_pEditor(new LabelEditor(this))
+    : QTreeView(parent),
+      m_pWnd(pWnd),
+      m_pModel(new TreeModel(this)),
+      m_pEditor(new LabelEditor(this))
 {
     m_pModel->SetIconSource([this](int iImage, int iSelectedImage) -> QVariant {
         if (!m_pImages)
@@ -139,7 +142,8 @@ HTREEITEM TreeWidget::Insert(const TVINSERTSTRUCTW& insert)
     if (item.mask & TVIF_PARAM)
         fields.lParam = item.lParam;
     fields.bForceChildren = (item.mask & TVIF_CHILDREN) && item.cChildren > 0;
-    const Slot slot = m_pModel->Insert(parent, place, (item.mask & TVIF_TEXT) ? FromWide(item.pszText) : QStringView(), fields);
+    const Slot slot = m_pModel->Insert(parent, place, (item.mask & TVIF_TEXT) ? FromWide(item.pszText) : QStringView(),
+                                       fields);
     if (slot == TreeModel::kNone)
         return nullptr;
     if ((item.mask & TVIF_STATE) && (item.stateMask & TVIS_EXPANDED) && (item.state & TVIS_EXPANDED))
@@ -192,7 +196,8 @@ void TreeWidget::DeleteAll()
 
 HTREEITEM TreeWidget::Next(HTREEITEM hItem, UINT nCode) const
 {
-    const Slot top = m_pModel->ChildCount(TreeModel::kNone) > 0 ? m_pModel->Child(TreeModel::kNone, 0) : TreeModel::kNone;
+    const Slot top = m_pModel->ChildCount(TreeModel::kNone) > 0 ? m_pModel->Child(TreeModel::kNone, 0)
+                                                                : TreeModel::kNone;
     switch (nCode) {
     case TVGN_ROOT:
         return Handle(top);
@@ -318,7 +323,8 @@ bool TreeWidget::SetItem(const TVITEMW& item)
         if (item.stateMask & TVIS_EXPANDED)
             Expand(slot, (item.state & TVIS_EXPANDED) ? TVE_EXPAND : TVE_COLLAPSE);
         if (item.stateMask & TVIS_DROPHILITED)
-            SelectDropHilite((item.state & TVIS_DROPHILITED) ? slot : (DropHilite() == slot ? TreeModel::kNone : DropHilite()));
+            SelectDropHilite(
+                (item.state & TVIS_DROPHILITED) ? slot : (DropHilite() == slot ? TreeModel::kNone : DropHilite()));
         if ((item.stateMask & TVIS_SELECTED) && (item.state & TVIS_SELECTED))
             SelectCaret(slot);
     }
@@ -451,7 +457,8 @@ QIcon TreeWidget::IconFor(int iImage, int iSelectedImage) const
 {
     if (!m_pImages)
         return QIcon();
-    const quint64 key = static_cast<quint32>(iImage) | (static_cast<quint64>(static_cast<quint32>(iSelectedImage)) << 32);
+    const quint64 key = static_cast<quint32>(iImage) |
+                        (static_cast<quint64>(static_cast<quint32>(iSelectedImage)) << 32);
     auto found = m_icons.constFind(key);
     if (found != m_icons.constEnd())
         return found.value();

@@ -51,7 +51,9 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(LPCWSTR lpszAppName, LPCWSTR lpszHelpFileName)
-    : m_pszAppName(lpszAppName), m_pszHelpFilePath(lpszHelpFileName), m_pMainWnd(nullptr)
+    : m_pszAppName(lpszAppName),
+      m_pszHelpFilePath(lpszHelpFileName),
+      m_pMainWnd(nullptr)
 {
     // The latest application object is the one; a test may build its own.
     g_pApp = this;
@@ -161,9 +163,9 @@ CWinApp::Profile* CWinApp::OpenProfile()
     if (KindOf(path) != FileKind::Other)
         m_pProfile->settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     const QString systemFolder = QLibraryInfo::path(QLibraryInfo::SettingsPath);
-    for (const QString& fallback : {ProfileFolder() + QLatin1Char('/') + orgFile,
-                                    systemFolder + QLatin1Char('/') + appFile,
-                                    systemFolder + QLatin1Char('/') + orgFile}) {
+    for (const QString& fallback :
+         {ProfileFolder() + QLatin1Char('/') + orgFile, systemFolder + QLatin1Char('/') + appFile,
+          systemFolder + QLatin1Char('/') + orgFile}) {
         if (auto settings = OpenFallback(fallback))
             m_pProfile->fallbacks.push_back(std::move(settings));
     }

@@ -76,8 +76,13 @@ LRESULT WindowBridge::Notify(CWnd* pControl, NMHDR* pNotify)
     pNotify->hwndFrom = pControl->GetSafeHwnd();
     pNotify->idFrom = pControl->GetDlgCtrlID();
     LRESULT result = 0;
-    const AfxCall call = {WM_NOTIFY, pNotify->code, static_cast<UINT>(pNotify->idFrom),
-                          static_cast<WPARAM>(pNotify->idFrom), reinterpret_cast<LPARAM>(pNotify), pNotify, &result};
+    const AfxCall call = {WM_NOTIFY,
+                          pNotify->code,
+                          static_cast<UINT>(pNotify->idFrom),
+                          static_cast<WPARAM>(pNotify->idFrom),
+                          reinterpret_cast<LPARAM>(pNotify),
+                          pNotify,
+                          &result};
     if (pControl->DispatchToMap(call))
         return result;
     if (CWnd* pParent = pControl->GetParent())

@@ -9,8 +9,8 @@
 #include <QHash>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QScrollBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -325,8 +325,12 @@ LRESULT CWnd::SendNotify(NMHDR* pNotify)
     CWnd* pControl = FromHandle(pNotify->hwndFrom);
     if (pControl && pControl != this) {
         LRESULT result = 0;
-        const AfxCall call = {WM_NOTIFY, pNotify->code, static_cast<UINT>(pNotify->idFrom),
-                              static_cast<WPARAM>(pNotify->idFrom), reinterpret_cast<LPARAM>(pNotify), pNotify,
+        const AfxCall call = {WM_NOTIFY,
+                              pNotify->code,
+                              static_cast<UINT>(pNotify->idFrom),
+                              static_cast<WPARAM>(pNotify->idFrom),
+                              reinterpret_cast<LPARAM>(pNotify),
+                              pNotify,
                               &result};
         if (pControl->DispatchToMap(call))
             return result;

@@ -61,9 +61,9 @@ TypeInfo LookUpType(const std::u16string& ext)
     ++g_nTypeLookups;
     static QMimeDatabase db;
     // By name only: the file's content is never read.
-    QMimeType mime = ext.empty() ? db.mimeTypeForName(QStringLiteral("application/octet-stream"))
-                                 : db.mimeTypeForFile(QStringLiteral("x.") + FromWide(ext),
-                                                      QMimeDatabase::MatchExtension);
+    QMimeType mime = ext.empty()
+                         ? db.mimeTypeForName(QStringLiteral("application/octet-stream"))
+                         : db.mimeTypeForFile(QStringLiteral("x.") + FromWide(ext), QMimeDatabase::MatchExtension);
     QString typeName;
     if (mime.isValid() && !mime.isDefault())
         typeName = mime.comment().isEmpty() ? mime.name() : mime.comment();
@@ -123,8 +123,7 @@ const TypeInfo& FileType(LPCWSTR pszPath)
 }
 
 // Copies as much of text as fits, terminated, without splitting a surrogate pair.
-template <std::size_t N>
-void CopyCut(WCHAR (&dst)[N], const std::u16string& text)
+template <std::size_t N> void CopyCut(WCHAR (&dst)[N], const std::u16string& text)
 {
     std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
     if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF)
@@ -160,8 +159,7 @@ void shell::ResetTypeCacheForTest()
     Cache().clear();
 }
 
-DWORD_PTR SHGetFileInfo(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEINFOW* psfi, UINT cbFileInfo,
-                        UINT uFlags)
+DWORD_PTR SHGetFileInfo(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEINFOW* psfi, UINT cbFileInfo, UINT uFlags)
 {
     return Guarded(DWORD_PTR{0}, [&]() -> DWORD_PTR {
         const bool bWantsList = (uFlags & (SHGFI_SYSICONINDEX | SHGFI_ICON)) != 0;

@@ -95,8 +95,7 @@ BOOL OpenBrowser(SHELLEXECUTEINFOW* pExecInfo)
         return Finish(pExecInfo, kExecNoAssociation, ERROR_INVALID_PARAMETER);
     const QUrl url(FromWide(pExecInfo->lpParameters).trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
-        url.host().isEmpty())
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
         return Finish(pExecInfo, kExecNoAssociation, ERROR_INVALID_PARAMETER);
     if (!OpenUrl(url)) {
         const std::u16string address = url.toString().toStdU16String();
@@ -149,7 +148,8 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFOW* pExecInfo)
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        if (!pExecInfo->lpFile || (pExecInfo->lpVerb && *pExecInfo->lpVerb && !EqualsNoCase(pExecInfo->lpVerb, u"open")))
+        if (!pExecInfo->lpFile ||
+            (pExecInfo->lpVerb && *pExecInfo->lpVerb && !EqualsNoCase(pExecInfo->lpVerb, u"open")))
             return Finish(pExecInfo, kExecNoAssociation, ERROR_INVALID_PARAMETER);
         // A shortcut stands for its target; one that leads to another shortcut is followed a
         // few times, never round in a circle.

@@ -27,7 +27,7 @@ qreal PixelRatio()
     if (g_ratioForTest > 0)
         return g_ratioForTest;
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? std::max<qreal>(1, qApp->devicePixelRatio())
-                                                                          : 1;
+                                                                        : 1;
 }
 
 // A transparent image of size x size points at the lists' ratio.

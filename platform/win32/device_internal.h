@@ -70,8 +70,8 @@ bool DeviceNameToHost(const char16_t* name, std::size_t len, std::string& out);
 // A device path resolved to host names, relative to the root.
 struct HostPath {
     bool bRoot = false;
-    std::string parent;       // relative host folder of the entry ("." for the root's children)
-    std::string name;         // the entry's host name (empty for the root)
+    std::string parent;         // relative host folder of the entry ("." for the root's children)
+    std::string name;           // the entry's host name (empty for the root)
     std::u16string deviceName;  // the entry's device name, as given
 };
 
@@ -129,9 +129,9 @@ bool IsReadOnlyMount(int fd);
 // folder's descriptor on the first entry described, so that a search that returns nothing
 // asks nothing of it.
 struct FolderInfo {
-    bool bKnown = false;             // the fields below hold
-    bool bInRom = false;             // the folder lies on a read-only mount
-    bool bMountId = false;           // mountId holds the folder's mount
+    bool bKnown = false;    // the fields below hold
+    bool bInRom = false;    // the folder lies on a read-only mount
+    bool bMountId = false;  // mountId holds the folder's mount
     std::uint64_t mountId = 0;
     dev_t dev = 0;
     // The folder's absolute host path, when known: where the kernel cannot read an
@@ -147,8 +147,8 @@ void FillFindData(int dirFd, const char* name, const struct statx& st, FolderInf
 
 // The device's attributes of an entry from its status and its stored bits, read relative
 // to dirFd (through pFolderHostPath, when given, where the kernel cannot).
-DWORD AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom,
-                   bool bDotName, const std::string* pFolderHostPath);
+DWORD AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom, bool bDotName,
+                   const std::string* pFolderHostPath);
 
 // FILETIME from a host time.
 FILETIME FileTimeFromTimestamp(const struct statx_timestamp& ts);
@@ -164,8 +164,7 @@ std::string TempName(const char* purpose);
 // Copies the file or link `srcName` in srcDir to a new entry dstName in dstDir, which must
 // not exist (O_EXCL). Keeps the last-write time, the permission bits and the stored
 // attributes. Returns 0 or an errno value; on failure nothing is left at dstName.
-int CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir,
-                  const char* dstName);
+int CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir, const char* dstName);
 // A regular file opened to be copied, with its status as opened.
 struct SourceFile {
     Fd fd;
@@ -182,8 +181,7 @@ int CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const char* dstNa
 
 // Runs copy(tmpName) with fresh passing names in dstDir until one is free, and leaves the
 // name used in tmpName. Returns copy's result.
-template <typename CopyFn>
-int CopyToPassingName(std::string& tmpName, CopyFn copy)
+template <typename CopyFn> int CopyToPassingName(std::string& tmpName, CopyFn copy)
 {
     int err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char16_t kEscapeBase = 0xDC00;       // U+DC80..U+DCFF stand for the bytes 0x80..0xFF
+constexpr char16_t kEscapeBase = 0xDC00;        // U+DC80..U+DCFF stand for the bytes 0x80..0xFF
 constexpr char16_t kBackslashStandIn = 0xF05C;  // a host '\' inside a name
 
 // Length of the valid UTF-8 sequence at s (1..4), or 0 when the byte there starts none.

@@ -1,8 +1,8 @@
 // Device paths to host paths below the root. A path is resolved component by component;
 // since no component can be empty, "." or "..", or hold '/', nothing above the root can
 // be named.
-#include <fcntl.h>
 #include <climits>
+#include <fcntl.h>
 #include <string_view>
 #include <vector>
 

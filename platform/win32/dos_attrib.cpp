@@ -38,9 +38,9 @@ void Write32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x)
 // Where the pieces of a stored value are.
 struct Layout {
     std::uint32_t hexValue = 0;
-    bool bRecord = false;        // a versioned record follows the hex text
+    bool bRecord = false;  // a versioned record follows the hex text
     std::uint16_t version = 0;
-    std::size_t flagsAt = 0;     // 0 when the version has no valid-flags field
+    std::size_t flagsAt = 0;  // 0 when the version has no valid-flags field
     std::size_t attribAt = 0;
 };
 
@@ -58,7 +58,10 @@ bool Locate(const std::vector<std::uint8_t>& v, Layout& out)
     std::uint32_t hex = 0;
     for (std::size_t i = 2; i < textLen; ++i) {
         int c = v[i];
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
         if (d < 0 || i > 9)
             return false;
         hex = (hex << 4) | static_cast<std::uint32_t>(d);
@@ -180,8 +183,8 @@ std::atomic<bool> g_bNoGetxattrat{kGetxattrat < 0};
 ssize_t GetXattrAt(int dirFd, const char* name, void* buf, std::size_t size)
 {
     XattrArgs args{reinterpret_cast<std::uintptr_t>(buf), static_cast<std::uint32_t>(size), 0};
-    return static_cast<ssize_t>(::syscall(kGetxattrat, dirFd, name, AT_SYMLINK_NOFOLLOW, device::kDosAttribName,
-                                          &args, sizeof args));
+    return static_cast<ssize_t>(
+        ::syscall(kGetxattrat, dirFd, name, AT_SYMLINK_NOFOLLOW, device::kDosAttribName, &args, sizeof args));
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ constexpr DWORD kStoredBits = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FI
 bool device::StatEntry(int dirFd, const char* name, struct statx& st)
 {
     return ::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-                   STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME |
-                       STATX_BTIME | STATX_MNT_ID,
+                   STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME |
+                       STATX_MNT_ID,
                    &st) == 0;
 }
 
@@ -84,7 +84,8 @@ void KnowFolder(int dirFd, const struct statx& entrySt, device::FolderInfo& fold
 {
     folder.bKnown = true;
     struct statx st;
-    const bool bEntryTells = (entrySt.stx_mask & STATX_MNT_ID) && (entrySt.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
+    const bool bEntryTells = (entrySt.stx_mask & STATX_MNT_ID) &&
+                             (entrySt.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) &&
                              !(entrySt.stx_attributes & STATX_ATTR_MOUNT_ROOT);
     if (bEntryTells)
         st = entrySt;
@@ -131,8 +132,8 @@ std::string device::XattrPath(int dirFd, const char* name)
     return path;
 }
 
-DWORD device::AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom,
-                           bool bDotName, const std::string* pFolderHostPath)
+DWORD device::AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom, bool bDotName,
+                           const std::string* pFolderHostPath)
 {
     DWORD attributes = 0;
     if (bInRom)

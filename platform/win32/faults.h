@@ -6,8 +6,7 @@
 #include <atomic>
 
 // A setting that the device's own threads read, and may clear, while a test has set it.
-template <typename T>
-class SharedFault {
+template <typename T> class SharedFault {
 public:
     SharedFault(T value = T{}) : m_value(value) {}
     SharedFault(const SharedFault& other) : m_value(other.m_value.load()) {}

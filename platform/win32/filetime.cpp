@@ -2,11 +2,11 @@
 #include "platform/win32/filetime.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <string>
-#include <cstdint>
 #include <limits>
+#include <string>
 
 #include "platform/win32/errors.h"
 #include "platform/win32/guarded.h"
@@ -55,8 +55,8 @@ FILETIME FromTicks(std::uint64_t ticks)
 
 struct CivilDate {
     std::int64_t year;
-    unsigned month; // 1..12
-    unsigned day;   // 1..31
+    unsigned month;  // 1..12
+    unsigned day;    // 1..31
 };
 
 // Days since 1970-01-01 to the proleptic Gregorian date (H. Hinnant's civil_from_days).
@@ -64,17 +64,17 @@ CivilDate CivilFromDays(std::int64_t z)
 {
     z += 719'468;
     const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
-    const auto doe = static_cast<unsigned>(z - era * 146'097);                // [0, 146096]
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365; // [0, 399]
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);              // [0, 365]
-    const unsigned mp = (5 * doy + 2) / 153;                                   // [0, 11]
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;                           // [1, 31]
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;                              // [1, 12]
+    const auto doe = static_cast<unsigned>(z - era * 146'097);                   // [0, 146096]
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
+    const unsigned mp = (5 * doy + 2) / 153;                                     // [0, 11]
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;                             // [1, 31]
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;                                // [1, 12]
     const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
     return CivilDate{y, m, d};
 }
 
-} // namespace
+}  // namespace
 
 BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTime)
 {
@@ -84,8 +84,7 @@ BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTi
             return FALSE;
         }
         const std::uint64_t ticks = ToTicks(*lpFileTime);
-        const std::int64_t unixSeconds =
-            static_cast<std::int64_t>(ticks / kTicksPerSecond) - kUnixEpochSeconds;
+        const std::int64_t unixSeconds = static_cast<std::int64_t>(ticks / kTicksPerSecond) - kUnixEpochSeconds;
         if (unixSeconds < static_cast<std::int64_t>(std::numeric_limits<std::time_t>::min()) ||
             unixSeconds > static_cast<std::int64_t>(std::numeric_limits<std::time_t>::max())) {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -105,8 +104,7 @@ BOOL FileTimeToLocalFileTime(const FILETIME* lpFileTime, FILETIME* lpLocalFileTi
         // The offset in force at that instant, applied to the whole value (fraction kept).
         const std::int64_t offsetSeconds = tmLocal.tm_gmtoff;
         const std::uint64_t offsetTicks =
-            static_cast<std::uint64_t>(offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) *
-            kTicksPerSecond;
+            static_cast<std::uint64_t>(offsetSeconds < 0 ? -offsetSeconds : offsetSeconds) * kTicksPerSecond;
         std::uint64_t localTicks;
         if (offsetSeconds >= 0) {
             if (ticks > std::numeric_limits<std::uint64_t>::max() - offsetTicks) {
@@ -139,7 +137,7 @@ BOOL FileTimeToSystemTime(const FILETIME* lpFileTime, SYSTEMTIME* lpSystemTime)
     }
 
     const std::uint64_t totalSeconds = ticks / kTicksPerSecond;
-    const std::uint64_t days = totalSeconds / kSecondsPerDay; // since 1601-01-01
+    const std::uint64_t days = totalSeconds / kSecondsPerDay;  // since 1601-01-01
     const std::uint64_t secondOfDay = totalSeconds % kSecondsPerDay;
     const CivilDate date = CivilFromDays(static_cast<std::int64_t>(days) - kUnixEpochDays);
 

@@ -148,8 +148,7 @@ bool IsDotOrDotDot(const char* name)
 
 // Describes the entry `name` of the folder dirFd; false for one that is gone since the
 // folder was read.
-bool Describe(Search& search, int dirFd, const char* name, const std::u16string& deviceName,
-              WIN32_FIND_DATAW& data)
+bool Describe(Search& search, int dirFd, const char* name, const std::u16string& deviceName, WIN32_FIND_DATAW& data)
 {
     struct statx st;
     if (!StatEntry(dirFd, name, st))

@@ -211,8 +211,8 @@ private:
 int CopyLinkNoReplace(int srcDir, const char* name, const struct statx& st, int dstDir, const char* dstName)
 {
     std::string tmp;
-    int err = CopyToPassingName(
-        tmp, [&](const char* tmpName) { return CopyEntryData(srcDir, name, st, dstDir, tmpName); });
+    int err = CopyToPassingName(tmp,
+                                [&](const char* tmpName) { return CopyEntryData(srcDir, name, st, dstDir, tmpName); });
     if (err == 0 && (err = PlaceNoReplace(dstDir, tmp.c_str(), dstDir, dstName, false)) != 0)
         ::unlinkat(dstDir, tmp.c_str(), 0);
     return err;
@@ -244,7 +244,10 @@ LPCWSTR NamePart(LPCWSTR pszPath)
 class CopyWalk {
 public:
     CopyWalk(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext)
-        : m_source(pszSource), m_target(pszTarget), m_pfnFailed(pfnFailed), m_pContext(pContext)
+        : m_source(pszSource),
+          m_target(pszTarget),
+          m_pfnFailed(pfnFailed),
+          m_pContext(pContext)
     {
     }
 

@@ -25,8 +25,7 @@ enum class FolderCopyFailure {
 };
 
 // Called once for each failure, in the order of the walk; the walk then goes on.
-using FolderCopyFailedFn = void (*)(void* pContext, FolderCopyFailure failure, LPCWSTR pszName,
-                                    LPCWSTR pszTarget);
+using FolderCopyFailedFn = void (*)(void* pContext, FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget);
 
 // Copies the entries of the folder pszSource into the existing folder pszTarget, as
 // CopyFileW with fail-if-exists copies a file or link, and as CreateDirectoryW makes each

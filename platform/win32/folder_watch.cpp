@@ -40,8 +40,8 @@ constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN
 constexpr std::uint32_t kDetailEvents = IN_ATTRIB | IN_CLOSE_WRITE | IN_MODIFY;
 // No IN_DONT_FOLLOW: the path given to the kernel is the descriptor's own magic link, which
 // must be followed to reach the folder it was opened on.
-constexpr std::uint32_t kWatchMask =
-    kNameEvents | kDetailEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr std::uint32_t kWatchMask = kNameEvents | kDetailEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                     IN_EXCL_UNLINK;
 
 // A device path of MAX_PATH - 1 code units makes at most three host bytes of each.
 constexpr std::size_t kMaxKey = 3 * MAX_PATH;
@@ -101,12 +101,17 @@ const std::string& RelativeOf(const std::string& key)
 class WatchSet {
 public:
     WatchSet(PFN_FOLDER_CHANGES_WAITING pfnWaiting, void* pvContext, Fd inotify, Fd stop)
-        : m_pfnWaiting(pfnWaiting), m_pvContext(pvContext), m_inotify(std::move(inotify)),
+        : m_pfnWaiting(pfnWaiting),
+          m_pvContext(pvContext),
+          m_inotify(std::move(inotify)),
           m_stop(std::move(stop))
     {
     }
 
-    void Start() { m_thread = std::thread([this] { Run(); }); }
+    void Start()
+    {
+        m_thread = std::thread([this] { Run(); });
+    }
     BOOL Close();
 
     BOOL Add(std::string key, const HostPath& path);
@@ -141,8 +146,8 @@ private:
     // folder that is watched by its own path as well.
     std::unordered_multimap<int, Path*> m_wds;
     std::map<std::string, DWORD> m_changed;
-    bool m_bLost = false;       // changes were lost since the last read
-    bool m_bSignalled = false;  // the owner has been told and has not read yet
+    bool m_bLost = false;                    // changes were lost since the last read
+    bool m_bSignalled = false;               // the owner has been told and has not read yet
     std::atomic<std::uint64_t> m_nEnded{0};  // kernel watches ended by the set, changed under the lock
 };
 
@@ -151,8 +156,7 @@ bool StillNames(const std::string& key, const Watch& watch)
 {
     Fd folder(OpenBeneath(RelativeOf(key), O_PATH));
     struct stat st;
-    return folder.Valid() && ::fstat(folder.Get(), &st) == 0 && st.st_dev == watch.dev &&
-           st.st_ino == watch.ino;
+    return folder.Valid() && ::fstat(folder.Get(), &st) == 0 && st.st_dev == watch.dev && st.st_ino == watch.ino;
 }
 
 BOOL WatchSet::Close()

@@ -28,8 +28,7 @@ void device::FailFromCurrentException() noexcept
     } catch (const std::system_error& e) {
         // Threads and the file system library report the host's errno; no thread or no
         // memory to be had is running out all the same.
-        const int err = e.code().category() == std::generic_category() ||
-                                e.code().category() == std::system_category()
+        const int err = e.code().category() == std::generic_category() || e.code().category() == std::system_category()
                             ? e.code().value()
                             : ENOMEM;
         SetLastError(err == EAGAIN || err == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ErrorFromErrno(err));

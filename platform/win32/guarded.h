@@ -28,8 +28,7 @@ bool AllocationFails() noexcept;
 }  // namespace device
 
 // Runs an exported call's body; anything it throws becomes the call's failure.
-template <typename R, typename Body>
-R Guarded(R failValue, Body&& body) noexcept
+template <typename R, typename Body> R Guarded(R failValue, Body&& body) noexcept
 {
     device::GuardedCall inside;
     try {

@@ -157,7 +157,8 @@ BOOL SHGetShortcutTarget(LPCWSTR pszShortcut, LPWSTR pszTarget, int cchMax)
         if (!device::ReadSmallFile(pszShortcut, kMaxShortcutBytes, bytes))
             return FALSE;
         std::u16string target;
-        if (const DWORD dwError = device::ParseShortcutText(bytes.data(), bytes.size(), target); dwError != ERROR_SUCCESS) {
+        if (const DWORD dwError = device::ParseShortcutText(bytes.data(), bytes.size(), target);
+            dwError != ERROR_SUCCESS) {
             SetLastError(dwError);
             return FALSE;
         }

@@ -48,8 +48,7 @@ constexpr std::size_t kMaxWidth = 1u << 20;
 
 // Runs through fmt once, handing every output code unit to emit. Returns false when the
 // format does not match its arguments.
-template <typename Emit>
-bool Format(LPCWSTR fmt, const FormatArg* args, std::size_t nArgs, Emit&& emit)
+template <typename Emit> bool Format(LPCWSTR fmt, const FormatArg* args, std::size_t nArgs, Emit&& emit)
 {
     std::size_t iArg = 0;
     for (const WCHAR* p = fmt; *p != 0; ++p) {
@@ -77,7 +76,7 @@ bool Format(LPCWSTR fmt, const FormatArg* args, std::size_t nArgs, Emit&& emit)
         }
         const WCHAR conv = *p;
         if (conv != u's' && conv != u'd' && conv != u'u') {
-            return false; // unknown conversion, or a '%' at the end of fmt
+            return false;  // unknown conversion, or a '%' at the end of fmt
         }
         if (iArg >= nArgs) {
             return false;
@@ -139,7 +138,7 @@ bool Format(LPCWSTR fmt, const FormatArg* args, std::size_t nArgs, Emit&& emit)
     return iArg == nArgs;
 }
 
-} // namespace
+}  // namespace
 
 int lstrlenW(LPCWSTR lpString)
 {
@@ -201,7 +200,7 @@ BOOL AppendText(WCHAR* dst, std::size_t cchDst, LPCWSTR src)
     }
     const std::size_t n = Length(src);
     if (n >= cchDst - nOld) {
-        SetLastError(ERROR_INSUFFICIENT_BUFFER); // dst keeps its old contents
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);  // dst keeps its old contents
         return FALSE;
     }
     if (n > 0) {

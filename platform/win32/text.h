@@ -17,10 +17,14 @@ BOOL CopyText(WCHAR* dst, std::size_t cchDst, LPCWSTR src);
 // Appends src to the string already in dst; on refusal dst keeps its old contents.
 BOOL AppendText(WCHAR* dst, std::size_t cchDst, LPCWSTR src);
 
-template <std::size_t N>
-inline BOOL CopyText(WCHAR (&dst)[N], LPCWSTR src) { return CopyText(dst, N, src); }
-template <std::size_t N>
-inline BOOL AppendText(WCHAR (&dst)[N], LPCWSTR src) { return AppendText(dst, N, src); }
+template <std::size_t N> inline BOOL CopyText(WCHAR (&dst)[N], LPCWSTR src)
+{
+    return CopyText(dst, N, src);
+}
+template <std::size_t N> inline BOOL AppendText(WCHAR (&dst)[N], LPCWSTR src)
+{
+    return AppendText(dst, N, src);
+}
 
 // One argument of a formatted text: %s takes a string, %d and %02d an integer.
 struct FormatArg {
@@ -44,8 +48,7 @@ struct FormatArg {
 // A null %s argument prints as the empty string.
 int FormatTextV(WCHAR* dst, std::size_t cchDst, LPCWSTR fmt, const FormatArg* args, std::size_t nArgs);
 
-template <typename... Args>
-inline int FormatText(WCHAR* dst, std::size_t cchDst, LPCWSTR fmt, const Args&... args)
+template <typename... Args> inline int FormatText(WCHAR* dst, std::size_t cchDst, LPCWSTR fmt, const Args&... args)
 {
     if constexpr (sizeof...(Args) == 0) {
         return FormatTextV(dst, cchDst, fmt, nullptr, 0);
@@ -55,8 +58,7 @@ inline int FormatText(WCHAR* dst, std::size_t cchDst, LPCWSTR fmt, const Args&..
     }
 }
 
-template <std::size_t N, typename... Args>
-inline int FormatText(WCHAR (&dst)[N], LPCWSTR fmt, const Args&... args)
+template <std::size_t N, typename... Args> inline int FormatText(WCHAR (&dst)[N], LPCWSTR fmt, const Args&... args)
 {
     return FormatText(static_cast<WCHAR*>(dst), N, fmt, args...);
 }

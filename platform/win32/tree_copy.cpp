@@ -271,12 +271,11 @@ std::string device::TempName(const char* purpose)
     static std::atomic<unsigned> counter{0};
     static const unsigned salt = std::random_device{}();
     static const pid_t pid = ::getpid();
-    return std::string(".partial-") + purpose + "-" + std::to_string(pid) + "-" +
-           std::to_string(salt % 100000) + "-" + std::to_string(counter++);
+    return std::string(".partial-") + purpose + "-" + std::to_string(pid) + "-" + std::to_string(salt % 100000) + "-" +
+           std::to_string(counter++);
 }
 
-int device::CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir,
-                          const char* dstName)
+int device::CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir, const char* dstName)
 {
     if (S_ISLNK(srcSt.stx_mode))
         return CopyLink(srcDir, srcName, srcSt, dstDir, dstName);

@@ -104,8 +104,8 @@ void FindNameless(QAccessibleInterface* pIface, const std::string& parent, Names
 {
     using R = QAccessible::Role;
     static const std::vector<R> exempt = {
-        R::Splitter, R::LayeredPane, R::Grouping, R::Client, R::Pane, R::Separator,  // containers
-        R::Cell,     R::ColumnHeader, R::RowHeader, R::Row, R::ListItem, R::TreeItem,  // data
+        R::Splitter, R::LayeredPane,  R::Grouping,  R::Client, R::Pane,     R::Separator,  // containers
+        R::Cell,     R::ColumnHeader, R::RowHeader, R::Row,    R::ListItem, R::TreeItem,   // data
     };
     if (pIface == nullptr || pIface->state().invisible)
         return;

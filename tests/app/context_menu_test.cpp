@@ -19,9 +19,9 @@
 
 namespace {
 
-const std::vector<UINT> kFolderCommands = {ID_EDIT_CUT,        ID_EDIT_COPY,       ID_EDIT_PASTE,
-                                           ID_EDIT_PASTE_SHORTCUT, ID_FILE_DELETE, ID_FILE_RENAME,
-                                           ID_FILE_PROPERTIES, ID_FILE_NEW,        ID_VIEW_REFRESH};
+const std::vector<UINT> kFolderCommands = {ID_EDIT_CUT,    ID_EDIT_COPY,   ID_EDIT_PASTE,      ID_EDIT_PASTE_SHORTCUT,
+                                           ID_FILE_DELETE, ID_FILE_RENAME, ID_FILE_PROPERTIES, ID_FILE_NEW,
+                                           ID_VIEW_REFRESH};
 const std::vector<UINT> kRowCommands = {ID_FILE_OPEN,   ID_EDIT_CUT,    ID_EDIT_COPY,
                                         ID_FILE_DELETE, ID_FILE_RENAME, ID_FILE_PROPERTIES};
 const std::vector<UINT> kContentsCommands = {ID_EDIT_PASTE, ID_EDIT_PASTE_SHORTCUT, ID_FILE_NEW, ID_VIEW_REFRESH};

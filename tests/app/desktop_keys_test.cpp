@@ -127,9 +127,8 @@ TEST_F(DesktopKeysTest, ArrowAndPageKeysInALabelEditorLeaveTheItemBeingRenamed)
         QLineEdit* pEdit = Editor(pPane);
         ASSERT_NE(pEdit, nullptr);
         const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
-            {Qt::Key_Up, Qt::NoModifier},        {Qt::Key_Up, Qt::AltModifier},
-            {Qt::Key_Down, Qt::AltModifier},     {Qt::Key_Up, Qt::ControlModifier},
-            {Qt::Key_PageDown, Qt::NoModifier},  {Qt::Key_Home, Qt::ControlModifier},
+            {Qt::Key_Up, Qt::NoModifier},      {Qt::Key_Up, Qt::AltModifier},      {Qt::Key_Down, Qt::AltModifier},
+            {Qt::Key_Up, Qt::ControlModifier}, {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_Home, Qt::ControlModifier},
         };
         for (const auto& [key, modifiers] : keys)
             Key(key, modifiers);

@@ -5,9 +5,9 @@
 #include <QWidget>
 
 #include "app/BrowserApp.h"
-#include "platform/afx/help_window.h"
 #include "app/MainFrame.h"
 #include "list/FolderView.h"
+#include "platform/afx/help_window.h"
 #include "res/resource.h"
 #include "tests/support/app/app_fixture.h"
 #include "tests/support/file_watch.h"

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/MainFrame.h"
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "platform/afx/progress_window.h"
-#include "app/MainFrame.h"
 #include "res/resource.h"
 #include "tests/support/app/app_fixture.h"
 #include "tree/BrowserView.h"

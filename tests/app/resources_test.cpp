@@ -19,20 +19,24 @@
 namespace {
 
 // The texts are ASCII; this keeps failure messages readable.
-std::string Narrow(LPCWSTR psz) {
+std::string Narrow(LPCWSTR psz)
+{
     std::string s;
-    for (; psz != nullptr && *psz != 0; ++psz) s += static_cast<char>(*psz);
+    for (; psz != nullptr && *psz != 0; ++psz)
+        s += static_cast<char>(*psz);
     return s;
 }
 
 // The framework's own look-ups, over the table the application hands it.
 [[maybe_unused]] const bool g_bResourcesSet = (AfxSetResources(&g_folvaneResources), true);
 
-const char* const* XpmOf(const BitmapResource* pBitmap) {
+const char* const* XpmOf(const BitmapResource* pBitmap)
+{
     return pBitmap != nullptr ? pBitmap->ppXpm : nullptr;
 }
 
-TEST(Resources, EveryResourceIdIsUniqueWithinItsKind) {
+TEST(Resources, EveryResourceIdIsUniqueWithinItsKind)
+{
     std::set<UINT> strings, dialogs, bitmaps;
     for (int i = 0; i < g_folvaneResources.nStrings; ++i) {
         const StringEntry& e = g_folvaneResources.pStrings[i];
@@ -51,7 +55,8 @@ TEST(Resources, EveryResourceIdIsUniqueWithinItsKind) {
 
 // ---- Menu ----
 
-TEST(Resources, MainMenuHasTheDocumentedEntriesInOrder) {
+TEST(Resources, MainMenuHasTheDocumentedEntriesInOrder)
+{
     struct Entry {
         int nDepth;
         UINT nFlags;
@@ -110,7 +115,8 @@ TEST(Resources, MainMenuHasTheDocumentedEntriesInOrder) {
     }
 }
 
-TEST(Resources, MainMenuNestsSoundly) {
+TEST(Resources, MainMenuNestsSoundly)
+{
     // What the framework relies on to rebuild the tree from the flat list: the first entry
     // is a top-level popup, depth rises only by one and only under a popup, and items with
     // a command carry no popup flag.
@@ -146,18 +152,27 @@ TEST(Resources, MainMenuNestsSoundly) {
 
 // ---- Accelerators ----
 
-TEST(Resources, AcceleratorsAreTheDocumentedKeysInOrder) {
+TEST(Resources, AcceleratorsAreTheDocumentedKeysInOrder)
+{
     const std::vector<std::tuple<BYTE, WORD, WORD>> expected = {
-        {FCONTROL, 'A', ID_EDIT_SELECT_ALL},   {FCONTROL, 'C', ID_EDIT_COPY},
-        {FCONTROL, 'V', ID_EDIT_PASTE},        {FALT, VK_BACK, ID_EDIT_UNDO},
-        {0, VK_DELETE, ID_FILE_DELETE},        {FSHIFT, VK_DELETE, ID_EDIT_CUT},
-        {0, VK_F1, ID_HELP},                   {0, VK_F2, ID_FILE_RENAME},
-        {0, VK_F5, ID_VIEW_REFRESH},           {FCONTROL, VK_INSERT, ID_EDIT_COPY},
-        {FSHIFT, VK_INSERT, ID_EDIT_PASTE},    {0, VK_RETURN, ID_FILE_OPEN},
-        {0, VK_TAB, ID_NEXT_PANE},             {FCONTROL, 'X', ID_EDIT_CUT},
+        {FCONTROL, 'A', ID_EDIT_SELECT_ALL},
+        {FCONTROL, 'C', ID_EDIT_COPY},
+        {FCONTROL, 'V', ID_EDIT_PASTE},
+        {FALT, VK_BACK, ID_EDIT_UNDO},
+        {0, VK_DELETE, ID_FILE_DELETE},
+        {FSHIFT, VK_DELETE, ID_EDIT_CUT},
+        {0, VK_F1, ID_HELP},
+        {0, VK_F2, ID_FILE_RENAME},
+        {0, VK_F5, ID_VIEW_REFRESH},
+        {FCONTROL, VK_INSERT, ID_EDIT_COPY},
+        {FSHIFT, VK_INSERT, ID_EDIT_PASTE},
+        {0, VK_RETURN, ID_FILE_OPEN},
+        {0, VK_TAB, ID_NEXT_PANE},
+        {FCONTROL, 'X', ID_EDIT_CUT},
         {FCONTROL, 'Z', ID_EDIT_UNDO},
         // Then the desktop's keys for Up and Properties.
-        {0, VK_BACK, ID_GO_UP},                {FALT, VK_UP, ID_GO_UP},
+        {0, VK_BACK, ID_GO_UP},
+        {FALT, VK_UP, ID_GO_UP},
         {FALT, VK_RETURN, ID_FILE_PROPERTIES},
     };
     const AcceleratorResource* pAccel = AfxFindAccelerators(IDR_MAINFRAME);
@@ -178,7 +193,8 @@ TEST(Resources, AcceleratorsAreTheDocumentedKeysInOrder) {
 
 // ---- Strings ----
 
-TEST(Resources, FrameTitleIsTheFirstFieldOfStringMainframe) {
+TEST(Resources, FrameTitleIsTheFirstFieldOfStringMainframe)
+{
     LPCWSTR psz = AfxFindString(IDR_MAINFRAME);
     ASSERT_NE(psz, nullptr);
     const std::string text = Narrow(psz);
@@ -186,7 +202,8 @@ TEST(Resources, FrameTitleIsTheFirstFieldOfStringMainframe) {
     EXPECT_EQ(text.substr(0, text.find('\n')), "Folvane");
 }
 
-TEST(Resources, CommandPromptsCarryTheirShortNames) {
+TEST(Resources, CommandPromptsCarryTheirShortNames)
+{
     const std::map<UINT, std::string> documented = {
         {AFX_IDS_IDLEMESSAGE, "For Help, press F1"},
         {AFX_IDS_HELPMODEMESSAGE, "Select an object on which to get Help"},
@@ -201,7 +218,8 @@ TEST(Resources, CommandPromptsCarryTheirShortNames) {
         {ID_APP_EXIT, "Quit the application\nExit"},
         {ID_HELP, "Display help for current task or command\nHelp"},
     };
-    for (const auto& [nID, text] : documented) EXPECT_EQ(Narrow(AfxFindString(nID)), text) << "string " << nID;
+    for (const auto& [nID, text] : documented)
+        EXPECT_EQ(Narrow(AfxFindString(nID)), text) << "string " << nID;
     // The framework's own prompts: a prompt and a short name, as every command string has.
     for (UINT nID : {ID_EDIT_FIND, ID_EDIT_REDO, AFX_IDS_SCCLOSE, AFX_IDS_SCTASKLIST}) {
         const std::string text = Narrow(AfxFindString(nID));
@@ -222,7 +240,8 @@ struct ExpectedControl {
     int x, y, cx, cy;
 };
 
-void ExpectDialog(UINT nID, const std::string& caption, int cx, int cy, const std::vector<ExpectedControl>& controls) {
+void ExpectDialog(UINT nID, const std::string& caption, int cx, int cy, const std::vector<ExpectedControl>& controls)
+{
     SCOPED_TRACE("dialog " + std::to_string(nID));
     const DialogTemplate* pDlg = AfxFindDialog(nID);
     ASSERT_NE(pDlg, nullptr);
@@ -260,33 +279,36 @@ void ExpectDialog(UINT nID, const std::string& caption, int cx, int cy, const st
     }
 }
 
-TEST(Resources, AboutBoxTemplate) {
+TEST(Resources, AboutBoxTemplate)
+{
     // The second line's text and the icon's size are ours to choose: only checked to fit.
-    ExpectDialog(IDD_ABOUTBOX, "About Folvane", 154, 57,
-                 {
-                     {DialogControlKind::StaticNoPrefix, IDC_STATIC, "Folvane Version 1.02 (Build 3)", 0, 33, 7, 114, 8},
-                     {DialogControlKind::Static, IDC_STATIC, "A two-pane file manager", 0, 33, 20, 114, 10},
-                     {DialogControlKind::Icon, IDC_STATIC, "", 0, 5, 7, 0, 0},
-                     {DialogControlKind::PushButton, IDC_HOME_PAGE, "Home page", WS_TABSTOP, 50, 36, 54, 14},
-                 });
+    ExpectDialog(
+        IDD_ABOUTBOX, "About Folvane", 154, 57,
+        {
+            {DialogControlKind::StaticNoPrefix, IDC_STATIC, "Folvane Version 1.02 (Build 3)", 0, 33, 7, 114, 8},
+            {DialogControlKind::Static, IDC_STATIC, "A two-pane file manager", 0, 33, 20, 114, 10},
+            {DialogControlKind::Icon, IDC_STATIC, "", 0, 5, 7, 0, 0},
+            {DialogControlKind::PushButton, IDC_HOME_PAGE, "Home page", WS_TABSTOP, 50, 36, 54, 14},
+        });
     const DialogTemplate* pDlg = AfxFindDialog(IDD_ABOUTBOX);
     ASSERT_NE(pDlg, nullptr);
     EXPECT_EQ(pDlg->pControls[2].nIconID, static_cast<UINT>(IDR_MAINFRAME));
     EXPECT_NE(AfxFindIcon(pDlg->pControls[2].nIconID), nullptr);
 }
 
-TEST(Resources, OptionsDialogTemplate) {
-    ExpectDialog(IDD_OPTIONS, "Options", 140, 76,
-                 {
-                     {DialogControlKind::AutoRadioButton, IDC_SHOW_ALL, "&Show all files", WS_GROUP | WS_TABSTOP, 10,
-                      12, 57, 10},
-                     {DialogControlKind::AutoRadioButton, IDC_HIDE_HIDDEN, "Hi&de Hidden, .DLL and .CPL files",
-                      WS_TABSTOP, 10, 24, 120, 10},
-                     {DialogControlKind::AutoCheckBox, IDC_HIDE_EXTENSIONS, "Hide file &extensions", WS_TABSTOP, 4,
-                      47, 77, 10},
-                     {DialogControlKind::AutoCheckBox, IDC_HIDE_ROM, "Hide ROM files", WS_TABSTOP, 4, 60, 63, 10},
-                     {DialogControlKind::GroupBox, IDC_STATIC, "Hidden files:", 0, 4, 2, 132, 37},
-                 });
+TEST(Resources, OptionsDialogTemplate)
+{
+    ExpectDialog(
+        IDD_OPTIONS, "Options", 140, 76,
+        {
+            {DialogControlKind::AutoRadioButton, IDC_SHOW_ALL, "&Show all files", WS_GROUP | WS_TABSTOP, 10, 12, 57,
+             10},
+            {DialogControlKind::AutoRadioButton, IDC_HIDE_HIDDEN, "Hi&de Hidden, .DLL and .CPL files", WS_TABSTOP, 10,
+             24, 120, 10},
+            {DialogControlKind::AutoCheckBox, IDC_HIDE_EXTENSIONS, "Hide file &extensions", WS_TABSTOP, 4, 47, 77, 10},
+            {DialogControlKind::AutoCheckBox, IDC_HIDE_ROM, "Hide ROM files", WS_TABSTOP, 4, 60, 63, 10},
+            {DialogControlKind::GroupBox, IDC_STATIC, "Hidden files:", 0, 4, 2, 132, 37},
+        });
 }
 
 // ---- Bitmaps and icon ----
@@ -302,19 +324,23 @@ struct Xpm {
 
 // Checks the image's shape on the way: header, colour lines, rows of the right length
 // holding only defined keys.
-Xpm ReadXpm(const char* const* ppXpm) {
+Xpm ReadXpm(const char* const* ppXpm)
+{
     Xpm xpm;
     EXPECT_NE(ppXpm, nullptr);
-    if (ppXpm == nullptr) return xpm;
+    if (ppXpm == nullptr)
+        return xpm;
     EXPECT_EQ(std::sscanf(ppXpm[0], "%d %d %d %d", &xpm.width, &xpm.height, &xpm.colours, &xpm.cpp), 4) << ppXpm[0];
     EXPECT_GE(xpm.cpp, 1);
-    if (xpm.cpp < 1) return xpm;
+    if (xpm.cpp < 1)
+        return xpm;
     for (int i = 0; i < xpm.colours; ++i) {
         const std::string line = ppXpm[1 + i];
         const std::string key = line.substr(0, xpm.cpp);
         const auto c = line.find(" c ", xpm.cpp - 1);
         EXPECT_NE(c, std::string::npos) << line;
-        if (c == std::string::npos) continue;
+        if (c == std::string::npos)
+            continue;
         std::string value = line.substr(c + 3);
         value = value.substr(0, value.find(' '));
         EXPECT_TRUE(xpm.colourOf.emplace(key, value).second) << "key defined twice: " << line;
@@ -329,9 +355,13 @@ Xpm ReadXpm(const char* const* ppXpm) {
     return xpm;
 }
 
-bool IsTransparent(const std::string& colour) { return colour == "None" || colour == "#FF00FF"; }
+bool IsTransparent(const std::string& colour)
+{
+    return colour == "None" || colour == "#FF00FF";
+}
 
-TEST(Resources, ImagesHaveTheirDocumentedSizesAndAtMostSixteenColours) {
+TEST(Resources, ImagesHaveTheirDocumentedSizesAndAtMostSixteenColours)
+{
     const IconResource* pIcon = AfxFindIcon(IDR_MAINFRAME);
     ASSERT_NE(pIcon, nullptr);
     const struct {
@@ -358,30 +388,35 @@ TEST(Resources, ImagesHaveTheirDocumentedSizesAndAtMostSixteenColours) {
     }
 }
 
-TEST(Resources, TreeImagesAreThreeCellsOnMagenta) {
+TEST(Resources, TreeImagesAreThreeCellsOnMagenta)
+{
     const Xpm xpm = ReadXpm(XpmOf(AfxFindBitmap(IDB_FOLDER_IMAGES)));
     ASSERT_EQ(xpm.width, 48);
     ASSERT_EQ(static_cast<int>(xpm.rows.size()), 15);
     // The tree masks exactly 0xFF00FF: no "None" here, which the mask would not see.
-    for (const auto& [key, colour] : xpm.colourOf) EXPECT_NE(colour, "None") << key;
+    for (const auto& [key, colour] : xpm.colourOf)
+        EXPECT_NE(colour, "None") << key;
     for (int cell = 0; cell < 3; ++cell) {
         SCOPED_TRACE("cell " + std::to_string(cell));
         EXPECT_EQ(xpm.Pixel(cell * 16, 0), "#FF00FF");
         int drawn = 0;
         for (int y = 0; y < 15; ++y)
-            for (int x = 0; x < 16; ++x) drawn += xpm.Pixel(cell * 16 + x, y) != "#FF00FF";
+            for (int x = 0; x < 16; ++x)
+                drawn += xpm.Pixel(cell * 16 + x, y) != "#FF00FF";
         EXPECT_GT(drawn, 40) << "an empty cell";
     }
 }
 
-TEST(Resources, CommandBarHasSevenDrawnButtons) {
+TEST(Resources, CommandBarHasSevenDrawnButtons)
+{
     const Xpm xpm = ReadXpm(XpmOf(AfxFindBitmap(IDR_MAINFRAME)));
     ASSERT_EQ(xpm.width, 112);
     ASSERT_EQ(static_cast<int>(xpm.rows.size()), 16);
     for (int image = 0; image < 7; ++image) {
         int drawn = 0;
         for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) drawn += !IsTransparent(xpm.Pixel(image * 16 + x, y));
+            for (int x = 0; x < 16; ++x)
+                drawn += !IsTransparent(xpm.Pixel(image * 16 + x, y));
         EXPECT_GT(drawn, 30) << "image " << image << " is empty";
     }
 }
@@ -389,37 +424,41 @@ TEST(Resources, CommandBarHasSevenDrawnButtons) {
 // ---- Help ----
 
 // The help file's keyboard table must name every key that the accelerators bind.
-TEST(Resources, HelpFileNamesEveryAcceleratorKey) {
+TEST(Resources, HelpFileNamesEveryAcceleratorKey)
+{
     const std::string source = __FILE__;
     const std::string path = source.substr(0, source.rfind("tests/app/")) + "res/Folvane.htc";
     std::ifstream in(path);
     ASSERT_TRUE(in) << path;
     const std::string help{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const std::map<WORD, std::string> names = {
-        {VK_BACK, "Backspace"}, {VK_DELETE, "Delete"}, {VK_F1, "F1"},       {VK_F2, "F2"},
-        {VK_F5, "F5"},          {VK_INSERT, "Insert"}, {VK_RETURN, "Enter"}, {VK_TAB, "Tab"},
-        {VK_UP, "Up"},
+        {VK_BACK, "Backspace"}, {VK_DELETE, "Delete"}, {VK_F1, "F1"},   {VK_F2, "F2"}, {VK_F5, "F5"},
+        {VK_INSERT, "Insert"},  {VK_RETURN, "Enter"},  {VK_TAB, "Tab"}, {VK_UP, "Up"},
     };
     const AcceleratorResource* pAccel = AfxFindAccelerators(IDR_MAINFRAME);
     ASSERT_NE(pAccel, nullptr);
     for (int i = 0; i < pAccel->nEntries; ++i) {
         const ACCEL& a = pAccel->pEntries[i];
         std::string key;
-        if (a.fVirt & FCONTROL) key += "Ctrl+";
-        if (a.fVirt & FALT) key += "Alt+";
-        if (a.fVirt & FSHIFT) key += "Shift+";
+        if (a.fVirt & FCONTROL)
+            key += "Ctrl+";
+        if (a.fVirt & FALT)
+            key += "Alt+";
+        if (a.fVirt & FSHIFT)
+            key += "Shift+";
         key += names.count(a.key) ? names.at(a.key) : std::string(1, static_cast<char>(a.key));
         bool found = false;
         for (const char* before : {"<td>", ", "})
-            for (const char* after : {"<", ","}) found = found || help.find(before + key + after) != std::string::npos;
-        EXPECT_TRUE(found)
-            << key << " is missing from the help's keyboard table";
+            for (const char* after : {"<", ","})
+                found = found || help.find(before + key + after) != std::string::npos;
+        EXPECT_TRUE(found) << key << " is missing from the help's keyboard table";
     }
 }
 
 // ---- Version ----
 
-TEST(Resources, VersionRecord) {
+TEST(Resources, VersionRecord)
+{
     EXPECT_EQ(g_folvaneVersion.nID, VS_VERSION_INFO);
     EXPECT_EQ(Narrow(g_folvaneVersion.pszCompanyName), "Tenmoor");
     EXPECT_EQ(Narrow(g_folvaneVersion.pszFileDescription), "Folvane WCE 2.0 Application");

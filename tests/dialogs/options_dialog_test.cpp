@@ -8,8 +8,8 @@
 #include "dialogs/OptionsDlg.h"
 #include "list/FolderView.h"
 #include "res/resource.h"
-#include "tree/BrowserView.h"
 #include "tests/support/app/app_fixture.h"
+#include "tree/BrowserView.h"
 
 namespace {
 
@@ -17,10 +17,7 @@ using Names = std::vector<std::u16string>;
 
 class OptionsTest : public AppFixture {
 protected:
-    void BuildDevice(TempDevice& d) override
-    {
-        d.File(".hidden").File("lib.dll").File("panel.CPL").File("Letter.txt");
-    }
+    void BuildDevice(TempDevice& d) override { d.File(".hidden").File("lib.dll").File("panel.CPL").File("Letter.txt"); }
 
     Names Labels()
     {

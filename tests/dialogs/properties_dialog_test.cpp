@@ -50,11 +50,16 @@ protected:
             auto& dlg = static_cast<CPropertiesDlg&>(dialog);
             const HICON hIcon = dlg.m_hIcon;
             dlg.UpdateData(TRUE);  // what the controls show, back into the members
-            shown = Shown{std::u16string(dlg.m_strLocation), std::u16string(dlg.m_strFileName),
-                          std::u16string(dlg.m_strSize),     std::u16string(dlg.m_strType),
-                          std::u16string(dlg.m_strModified), dlg.m_bArchive,
-                          dlg.m_bHidden,                     dlg.m_bReadOnly,
-                          dlg.m_bSystem,                     hIcon != nullptr};
+            shown = Shown{std::u16string(dlg.m_strLocation),
+                          std::u16string(dlg.m_strFileName),
+                          std::u16string(dlg.m_strSize),
+                          std::u16string(dlg.m_strType),
+                          std::u16string(dlg.m_strModified),
+                          dlg.m_bArchive,
+                          dlg.m_bHidden,
+                          dlg.m_bReadOnly,
+                          dlg.m_bSystem,
+                          hIcon != nullptr};
             return answer ? answer(dlg) : IDCANCEL;
         });
         presenter.dialogs.clear();
@@ -70,7 +75,8 @@ protected:
         CListCtrl& list = List()->GetListCtrl();
         const auto names = RecordNames(List());
         for (int i = 0; i < list.GetItemCount(); ++i)
-            list.SetItemState(i, names[static_cast<std::size_t>(i)] == name ? LVIS_FOCUSED : 0, LVIS_FOCUSED | LVIS_SELECTED);
+            list.SetItemState(i, names[static_cast<std::size_t>(i)] == name ? LVIS_FOCUSED : 0,
+                              LVIS_FOCUSED | LVIS_SELECTED);
         PumpEvents();
     }
 
@@ -95,13 +101,16 @@ protected:
 struct ShowCase {
     const char* name;
     bool bTree;
-    const char16_t* folder;   // tree: the folder itself; list: the folder listed
-    const char16_t* row;      // list only
+    const char16_t* folder;  // tree: the folder itself; list: the folder listed
+    const char16_t* row;     // list only
     int bHideExtensions;
-    Shown expected;           // the texts; the date is checked apart
+    Shown expected;  // the texts; the date is checked apart
 };
 
-void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PropertiesShow : public PropertiesTest, public ::testing::WithParamInterface<ShowCase> {};
 
@@ -134,13 +143,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PropertiesShow,
     ::testing::Values(
         ShowCase{"FolderBelowTheRoot", true, u"\\Windows", nullptr, 0, {u"", u"Windows", u"", u"Folder", u""}},
-        ShowCase{"FolderBelowAFolder", true, u"\\Windows\\Fonts", nullptr, 0,
-                 {u"\\Windows", u"Fonts", u"", u"Folder", u""}},
-        ShowCase{"FileInTheRoot", false, u"\\", u"small.txt", 0,
+        ShowCase{
+            "FolderBelowAFolder", true, u"\\Windows\\Fonts", nullptr, 0, {u"\\Windows", u"Fonts", u"", u"Folder", u""}},
+        ShowCase{"FileInTheRoot",
+                 false,
+                 u"\\",
+                 u"small.txt",
+                 0,
                  {u"\\", u"small.txt", u"700 (700 bytes)", u"plain text document", u""}},
-        ShowCase{"FileOfTwoK", false, u"\\", u"two.doc", 0,
-                 {u"\\", u"two.doc", u"2K (2000 bytes)", u"Word document", u""}},
-        ShowCase{"ExtensionsHidden", false, u"\\", u"small.txt", 1,
+        ShowCase{
+            "FileOfTwoK", false, u"\\", u"two.doc", 0, {u"\\", u"two.doc", u"2K (2000 bytes)", u"Word document", u""}},
+        ShowCase{"ExtensionsHidden",
+                 false,
+                 u"\\",
+                 u"small.txt",
+                 1,
                  {u"\\", u"small", u"700 (700 bytes)", u"plain text document", u""}}));
 
 // A file of 5 GiB shows its whole size, in K and in bytes (a sparse file, so nothing is
@@ -236,9 +253,11 @@ TEST_F(PropertiesTest, RefusedChangesAreReportedAndNothingIsHalfDone)
         const char16_t* message;
     };
     const Case cases[] = {
-        {"no stored attributes on this disk", u"plain.txt", true, [](CPropertiesDlg& dlg) { dlg.CheckDlgButton(IDC_PROP_HIDDEN, BST_CHECKED); },
+        {"no stored attributes on this disk", u"plain.txt", true,
+         [](CPropertiesDlg& dlg) { dlg.CheckDlgButton(IDC_PROP_HIDDEN, BST_CHECKED); },
          u"Cannot change attributes for plain.txt"},
-        {"hidden by its name", u".profile", false, [](CPropertiesDlg& dlg) { dlg.CheckDlgButton(IDC_PROP_HIDDEN, BST_UNCHECKED); },
+        {"hidden by its name", u".profile", false,
+         [](CPropertiesDlg& dlg) { dlg.CheckDlgButton(IDC_PROP_HIDDEN, BST_UNCHECKED); },
          u"Cannot change attributes for .profile"},
     };
     for (const Case& c : cases) {

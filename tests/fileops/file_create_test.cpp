@@ -22,9 +22,9 @@ TEST_F(CreateTest, CreateFolderMakesTheFolderOrReportsItsName)
         const char16_t* pszMessage;
     };
     const Case failures[] = {
-        {u"\\Temp", u"Cannot create folder Temp"},                    // a folder is there
-        {u"\\Temp\\taken.txt", u"Cannot create folder taken.txt"},    // a file is there
-        {u"\\Missing\\X", u"Cannot create folder X"},                 // no parent
+        {u"\\Temp", u"Cannot create folder Temp"},                  // a folder is there
+        {u"\\Temp\\taken.txt", u"Cannot create folder taken.txt"},  // a file is there
+        {u"\\Missing\\X", u"Cannot create folder X"},               // no parent
     };
     for (const Case& c : failures) {
         boxes.clear();
@@ -86,10 +86,10 @@ TEST_F(CreateTest, RenameMovesOrReportsBothNamesOnly)
         const char16_t* pszMessage;
     };
     const Case failures[] = {
-        {u"\\Temp\\c.txt", u"\\Temp\\b.txt", u"Cannot rename c.txt to b.txt"},      // never replaces
+        {u"\\Temp\\c.txt", u"\\Temp\\b.txt", u"Cannot rename c.txt to b.txt"},  // never replaces
         {u"\\Temp\\c.txt", u"\\Temp", u"Cannot rename c.txt to Temp"},
         {u"\\Temp\\none.txt", u"\\Temp\\d.txt", u"Cannot rename none.txt to d.txt"},
-        {u"\\Temp", u"\\Temp\\Inner", u"Cannot rename Temp to Inner"},              // into itself
+        {u"\\Temp", u"\\Temp\\Inner", u"Cannot rename Temp to Inner"},  // into itself
     };
     for (const Case& c : failures) {
         boxes.clear();

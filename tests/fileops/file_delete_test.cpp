@@ -12,10 +12,15 @@ protected:
     void SetUp() override
     {
         OpsTest::SetUp();
-        dev.Folder("Temp").File("Temp/a.txt", "A").File("Temp/b.txt", "B")
-            .Folder("Temp/Old").File("Temp/Old/o.txt", "O")
-            .Folder("Temp/Old/Sub").File("Temp/Old/Sub/s.txt", "S")
-            .Folder("Temp/Two").File("Temp/Two/t.txt", "T");
+        dev.Folder("Temp")
+            .File("Temp/a.txt", "A")
+            .File("Temp/b.txt", "B")
+            .Folder("Temp/Old")
+            .File("Temp/Old/o.txt", "O")
+            .Folder("Temp/Old/Sub")
+            .File("Temp/Old/Sub/s.txt", "S")
+            .Folder("Temp/Two")
+            .File("Temp/Two/t.txt", "T");
     }
 };
 
@@ -81,7 +86,8 @@ TEST_F(DeleteTest, AReadOnlyTopLevelFileIsReportedByItsFullPathAndTheRestGoes)
     EXPECT_EQ(ops.DeleteFiles(&list, TRUE), 0);
     EXPECT_EQ(boxes, (Boxes{{u"Are you sure you want to delete these 3 items?\n", kQuestion},
                             {u"Cannot delete \\Temp\\a.txt", kError}}));
-    EXPECT_EQ(Picture(), (Picture_t{{"Temp", "D"}, {"Temp/Two", "D"}, {"Temp/Two/t.txt", "F:T"}, {"Temp/a.txt", "F:A"}}));
+    EXPECT_EQ(Picture(),
+              (Picture_t{{"Temp", "D"}, {"Temp/Two", "D"}, {"Temp/Two/t.txt", "F:T"}, {"Temp/a.txt", "F:A"}}));
 }
 
 // Failures inside are silent; they keep every folder above them, and the only message
@@ -100,8 +106,13 @@ TEST_F(DeleteTest, AnUndeletableFileDeepInsideKeepsItsFoldersWithOneMessage)
 
 TEST_F(DeleteTest, FiveLevelsGoBottomUp)
 {
-    dev.Folder("Deep").Folder("Deep/1").Folder("Deep/1/2").Folder("Deep/1/2/3").Folder("Deep/1/2/3/4")
-        .File("Deep/1/2/3/4/leaf.txt", "L").File("Deep/1/mid.txt", "M");
+    dev.Folder("Deep")
+        .Folder("Deep/1")
+        .Folder("Deep/1/2")
+        .Folder("Deep/1/2/3")
+        .Folder("Deep/1/2/3/4")
+        .File("Deep/1/2/3/4/leaf.txt", "L")
+        .File("Deep/1/mid.txt", "M");
     CFileList list;
     Fill(list, {u"\\Deep"});
     CFileOps ops;
@@ -156,9 +167,15 @@ TEST_F(DeleteTest, TheRootIsNeverDeletedNorDeletedThrough)
 // list and inside a folder.
 TEST_F(DeleteTest, LinksGoThemselvesNeverWhatTheyLeadTo)
 {
-    dev.Folder("Keep").File("Keep/k.txt", "K").Folder("Keep/In").File("Keep/In/i.txt", "I")
-        .Link("ToKeep", "Keep").Link("ToFile", "Keep/k.txt")
-        .Folder("Box").Link("Box/Inner", "../Keep").Link("Box/Loop", "..");
+    dev.Folder("Keep")
+        .File("Keep/k.txt", "K")
+        .Folder("Keep/In")
+        .File("Keep/In/i.txt", "I")
+        .Link("ToKeep", "Keep")
+        .Link("ToFile", "Keep/k.txt")
+        .Folder("Box")
+        .Link("Box/Inner", "../Keep")
+        .Link("Box/Loop", "..");
     CFileList list;
     Fill(list, {u"\\ToKeep", u"\\ToFile", u"\\Box"});
     ASSERT_TRUE(list.IsFolder(0));  // a link to a folder carries the folder bit

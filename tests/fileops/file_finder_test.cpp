@@ -41,10 +41,10 @@ TEST_F(FileFinderTest, EnumeratesEveryEntryOnceWithOneRecord)
     do {
         EXPECT_TRUE(seen.emplace(pFindData->cFileName, pFindData->dwFileAttributes).second);
     } while (finder.FindNext(&pFindData));
-    EXPECT_EQ(pFindData, pFirst);   // reused, not reallocated
+    EXPECT_EQ(pFindData, pFirst);  // reused, not reallocated
     delete pFindData;
 
-    ASSERT_EQ(seen.size(), 3u);   // nothing for the folder, its parent or inside Sub
+    ASSERT_EQ(seen.size(), 3u);  // nothing for the folder, its parent or inside Sub
     EXPECT_TRUE(seen.count(u"a.txt"));
     EXPECT_TRUE(seen.count(u".hidden"));
     ASSERT_TRUE(seen.count(u"Sub"));
@@ -64,7 +64,7 @@ TEST_F(FileFinderTest, FailedFindFirstKeepsTheSearchErrorAndLeavesNothingOpen)
     SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(finder.FindFirst(&pFindData, u"\\Missing"));
     EXPECT_EQ(GetLastError(), dwSearchError);
-    EXPECT_NE(pFindData, nullptr);   // allocated before the search: the caller deletes it
+    EXPECT_NE(pFindData, nullptr);  // allocated before the search: the caller deletes it
     EXPECT_FALSE(finder.FindNext(&pFindData));
     finder.Close();
     EXPECT_EQ(finder.m_nCloses, 0);
@@ -96,7 +96,7 @@ TEST_F(FileFinderTest, FindFirstEndsThePreviousSearchAndCloseEndsTheCurrentOne)
     ASSERT_TRUE(finder.FindFirst(&pFindData, u"\\Temp"));
     ASSERT_TRUE(finder.FindFirst(&pFindData, u"\\Temp"));
     EXPECT_EQ(finder.m_nCloses, 1);
-    EXPECT_FALSE(finder.FindNext(&pFindData));   // one entry: the search is at its end but open
+    EXPECT_FALSE(finder.FindNext(&pFindData));  // one entry: the search is at its end but open
     EXPECT_NE(finder.m_hFind, nullptr);
 
     finder.Close();

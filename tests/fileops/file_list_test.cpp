@@ -42,7 +42,7 @@ WIN32_FIND_DATAW FindData(DWORD dwAttributes, DWORD nSize = 0, FILETIME ft = {0,
     WIN32_FIND_DATAW fd{};
     fd.dwFileAttributes = dwAttributes;
     fd.nFileSizeLow = nSize;
-    fd.nFileSizeHigh = 0xDDDDDDDD;   // never stored
+    fd.nFileSizeHigh = 0xDDDDDDDD;  // never stored
     fd.ftLastWriteTime = ft;
     return fd;
 }
@@ -190,7 +190,7 @@ TEST(FileListLayout, GetPathRefusesAnEntryOfAnotherKind)
     ASSERT_EQ(list.m_nCount, 1);
     WCHAR sz[MAX_PATH];
     EXPECT_FALSE(list.GetPath(0, sz));
-    EXPECT_EQ(list.IsFolder(0), FILE_ATTRIBUTE_DIRECTORY);   // still an entry, only not a file's
+    EXPECT_EQ(list.IsFolder(0), FILE_ATTRIBUTE_DIRECTORY);  // still an entry, only not a file's
 }
 
 TEST(FileListAttach, TerminatorAloneIsAnEmptySequenceOfSizeFour)
@@ -227,7 +227,7 @@ TEST(FileListAttach, ReadsASequenceWrittenByAnotherList)
 // cannot be an entry, and keep the entries before it.
 TEST(FileListAttach, BoundedWalkStopsSafelyOnTruncatedOrGarbageData)
 {
-    const Bytes good = ExpectedTwoEntries();   // entries at 0 (40 bytes) and 40 (36 bytes)
+    const Bytes good = ExpectedTwoEntries();  // entries at 0 (40 bytes) and 40 (36 bytes)
     auto withSecondSize = [&](DWORD cbSize) {
         Bytes bytes = good;
         for (int i = 0; i < 4; ++i)
@@ -277,7 +277,7 @@ TEST(FileListAttach, BoundedWalkStopsSafelyOnTruncatedOrGarbageData)
 TEST(FileListAttach, UnboundedWalkStillStopsAtAnImpossibleEntry)
 {
     Bytes bytes = ExpectedTwoEntries();
-    bytes[40] = 30;   // second entry's size: not a multiple of 4
+    bytes[40] = 30;  // second entry's size: not a multiple of 4
     CFileList list(bytes.data());
     EXPECT_EQ(list.m_nCount, 1);
     EXPECT_EQ(list.m_cbSize, 44);
@@ -300,7 +300,7 @@ TEST(FileListAttach, AddingToAnAttachedListCopiesItsEntriesAndLeavesTheMemoryAlo
 
 TEST(FileListAlloc, FailedAllocationLeavesTheListEmpty)
 {
-    TempDevice device;   // resets the faults when it ends
+    TempDevice device;  // resets the faults when it ends
     CFileList list;
     AddTwoEntries(list);
     DeviceFaultSettings().nLocalAllocFailures = 1;
@@ -308,12 +308,12 @@ TEST(FileListAlloc, FailedAllocationLeavesTheListEmpty)
 
     EXPECT_FALSE(list.AddEntry(u"\\c", &fd));
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
-    EXPECT_EQ(list.m_pEntries, nullptr);   // the old buffer is freed: a leak shows under the sanitizer
+    EXPECT_EQ(list.m_pEntries, nullptr);  // the old buffer is freed: a leak shows under the sanitizer
     EXPECT_FALSE(list.m_bOwner);
     EXPECT_EQ(list.m_cbSize, 0);
     EXPECT_EQ(list.m_nCount, 0);
 
-    ASSERT_TRUE(list.AddEntry(u"\\c", &fd));   // usable again
+    ASSERT_TRUE(list.AddEntry(u"\\c", &fd));  // usable again
     EXPECT_EQ(list.m_nCount, 1);
     EXPECT_EQ(PathOf(list, 0), u"\\c");
 }
@@ -322,7 +322,7 @@ TEST(FileListAlloc, FailedAllocationLeavesTheListEmpty)
 // entry: here the fourth entry fits in the block the third made, and needs no allocation.
 TEST(FileListAlloc, ALongListDoesNotCopyItselfForEveryEntry)
 {
-    TempDevice device;   // resets the faults when it ends
+    TempDevice device;  // resets the faults when it ends
     CFileList list;
     AddTwoEntries(list);
     WIN32_FIND_DATAW fd = FindData(0);
@@ -376,8 +376,11 @@ TEST_F(FileListDeviceTest, AddFolderContentsAddsOneLevel)
     EXPECT_EQ(empty.m_nCount, 0);
     EXPECT_EQ(empty.m_pEntries, nullptr);
 
-    m_device.Folder("Temp/Full").File("Temp/Full/a.txt", "a").File("Temp/Full/b.txt", "bb")
-        .Folder("Temp/Full/Sub").File("Temp/Full/Sub/inner.txt");
+    m_device.Folder("Temp/Full")
+        .File("Temp/Full/a.txt", "a")
+        .File("Temp/Full/b.txt", "bb")
+        .Folder("Temp/Full/Sub")
+        .File("Temp/Full/Sub/inner.txt");
     CFileList list;
     list.AddFolderContents(u"\\Temp\\Full");
     ASSERT_EQ(list.m_nCount, 3);

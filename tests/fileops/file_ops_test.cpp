@@ -22,7 +22,7 @@ TEST(FileOpsClass, AnswersTypeQueriesAsCFileOpsAndCannotBeCreated)
     EXPECT_EQ(ops.GetRuntimeClass(), RUNTIME_CLASS(CFileOps));
     EXPECT_STREQ(RUNTIME_CLASS(CFileOps)->m_lpszClassName, "CFileOps");
     EXPECT_TRUE(ops.IsKindOf(RUNTIME_CLASS(CObject)));
-    EXPECT_EQ(finder.GetRuntimeClass(), RUNTIME_CLASS(CFileOps));   // no record of its own
+    EXPECT_EQ(finder.GetRuntimeClass(), RUNTIME_CLASS(CFileOps));  // no record of its own
     EXPECT_EQ(RUNTIME_CLASS(CFileOps)->CreateObject(), nullptr);
 }
 
@@ -40,7 +40,7 @@ TEST(BuildPath, JoinsFolderAndName)
         {nullptr, u"Temp", u"\\Temp"},
         {u"\\Temp", u"a.txt", u"\\Temp\\a.txt"},
         {u"\\Windows", u"a.txt", u"\\Windows\\a.txt"},
-        {u"\\Temp\\", u"a.txt", u"\\Temp\\\\a.txt"},   // a trailing separator is kept
+        {u"\\Temp\\", u"a.txt", u"\\Temp\\\\a.txt"},  // a trailing separator is kept
         {u"\\Temp", u"", u"\\Temp\\"},
         {u"\\Temp", nullptr, u"\\Temp\\"},
     };
@@ -68,7 +68,7 @@ TEST(BuildPath, JoinsInPlaceWhenTheDestinationIsTheFolder)
 }
 
 struct LimitCase {
-    int nFolderLength;     // 1 is the root alone
+    int nFolderLength;  // 1 is the root alone
     int nNameLength;
     bool bFits;
 };
@@ -78,13 +78,10 @@ struct LimitCase {
 TEST(BuildPath, RefusesAJoinThatDoesNotFitAndWritesNothingBeyondMaxPath)
 {
     const LimitCase cases[] = {
-        {1, 258, true},       // "\" + 258 = 259
-        {1, 259, false},
-        {100, 158, true},     // 100 + "\" + 158 = 259
-        {100, 159, false},
-        {259, 0, false},      // the separator alone no longer fits
-        {258, 0, true},
-        {300, 1, false},      // a folder longer than any path
+        {1, 258, true},                       // "\" + 258 = 259
+        {1, 259, false},   {100, 158, true},  // 100 + "\" + 158 = 259
+        {100, 159, false}, {259, 0, false},   // the separator alone no longer fits
+        {258, 0, true},    {300, 1, false},   // a folder longer than any path
     };
     CFileOps ops;
     for (const LimitCase& c : cases) {
@@ -113,7 +110,8 @@ TEST(BuildPath, RefusesAJoinThatDoesNotFitAndWritesNothingBeyondMaxPath)
 
 TEST(StripName, CutsTheLastComponent)
 {
-    const JoinCase cases[] = {   // pszName unused
+    const JoinCase cases[] = {
+        // pszName unused
         {u"\\Windows\\a.txt", nullptr, u"\\Windows"},
         {u"\\Windows", nullptr, u""},
         {u"\\", nullptr, u""},
@@ -137,11 +135,8 @@ TEST(GetNamePart, PointsAfterTheLastSeparator)
         const char16_t* pszPath;
         int nOffset;
     } const cases[] = {
-        {u"\\Windows\\a.txt", 9},
-        {u"\\Temp", 1},
-        {u"\\", 1},          // the root has an empty name
-        {u"\\a\\b\\", 5},
-        {u"abc", 0},         // no separator: the whole string
+        {u"\\Windows\\a.txt", 9}, {u"\\Temp", 1}, {u"\\", 1},  // the root has an empty name
+        {u"\\a\\b\\", 5},         {u"abc", 0},                 // no separator: the whole string
     };
     CFileOps ops;
     for (const auto& c : cases)

@@ -24,9 +24,13 @@ class TransferTest : public OpsTest {};
 
 TEST_F(TransferTest, MoveTakesFilesFoldersAndLinksWhole)
 {
-    dev.Folder("Temp").Folder("Dest").Folder("Keep")
+    dev.Folder("Temp")
+        .Folder("Dest")
+        .Folder("Keep")
         .File("Temp/a.txt", "A")
-        .Folder("Temp/Old").Folder("Temp/Old/Sub").File("Temp/Old/Sub/x.txt", "X")
+        .Folder("Temp/Old")
+        .Folder("Temp/Old/Sub")
+        .File("Temp/Old/Sub/x.txt", "X")
         .File("Keep/k.txt", "K")
         .Link("Temp/ToKeep", "../Keep");
     CFileList list;
@@ -45,16 +49,20 @@ TEST_F(TransferTest, MoveTakesFilesFoldersAndLinksWhole)
 
 TEST_F(TransferTest, MoveOntoAnExistingNameReportsTheFullTargetAndGoesOn)
 {
-    dev.Folder("Temp").Folder("Dest")
-        .File("Temp/a.txt", "new").File("Dest/a.txt", "old")
-        .Folder("Temp/Old").Folder("Dest/Old").File("Temp/Old/in.txt", "in")
+    dev.Folder("Temp")
+        .Folder("Dest")
+        .File("Temp/a.txt", "new")
+        .File("Dest/a.txt", "old")
+        .Folder("Temp/Old")
+        .Folder("Dest/Old")
+        .File("Temp/Old/in.txt", "in")
         .File("Temp/b.txt", "B");
     CFileList list;
     Fill(list, {u"\\Temp\\a.txt", u"\\Temp\\Old", u"\\Temp\\b.txt"});
     CFileOps ops;
     EXPECT_EQ(ops.MoveFiles(&list, u"\\Dest"), 0);
-    EXPECT_EQ(boxes, (Boxes{{u"Cannot move a.txt to \\Dest\\a.txt", kError},
-                            {u"Cannot move Old to \\Dest\\Old", kError}}));
+    EXPECT_EQ(boxes,
+              (Boxes{{u"Cannot move a.txt to \\Dest\\a.txt", kError}, {u"Cannot move Old to \\Dest\\Old", kError}}));
     EXPECT_EQ(dev.Read("Dest/a.txt"), "old");
     EXPECT_EQ(dev.Read("Temp/a.txt"), "new");
     EXPECT_EQ(dev.Read("Temp/Old/in.txt"), "in");
@@ -67,9 +75,14 @@ TEST_F(TransferTest, MoveOntoAnExistingNameReportsTheFullTargetAndGoesOn)
 // Every case leaves the disk exactly as it was.
 TEST_F(TransferTest, CopyRefusalsCreateNothing)
 {
-    dev.Folder("Temp").File("Temp/a.txt", "A")
-        .Folder("Temp/Old").Folder("Temp/Old/Sub").File("Temp/Old/o.txt", "O")
-        .Folder("Dest").Folder("Dest/Old").File("Dest/Old/mine.txt", "mine");
+    dev.Folder("Temp")
+        .File("Temp/a.txt", "A")
+        .Folder("Temp/Old")
+        .Folder("Temp/Old/Sub")
+        .File("Temp/Old/o.txt", "O")
+        .Folder("Dest")
+        .Folder("Dest/Old")
+        .File("Dest/Old/mine.txt", "mine");
     struct Case {
         const char16_t* pszSource;
         const char16_t* pszFolder;
@@ -79,16 +92,19 @@ TEST_F(TransferTest, CopyRefusalsCreateNothing)
         // A file into the folder that holds it: no second copy.
         {u"\\Temp\\a.txt", u"\\Temp", {{u"Cannot copy a.txt to \\Temp\\a.txt", kError}}},
         // A folder into itself.
-        {u"\\Temp\\Old", u"\\Temp\\Old",
+        {u"\\Temp\\Old",
+         u"\\Temp\\Old",
          {{u"Cannot copy Old: The source and destination folders are the same", kError}}},
         // A folder into the folder that holds it: none of its contents.
         {u"\\Temp\\Old", u"\\Temp", {{u"Cannot create folder Old", kError}}},
         // Onto an existing folder: nothing is merged into it.
         {u"\\Temp\\Old", u"\\Dest", {{u"Cannot create folder Old", kError}}},
         // Into one of its own subfolders, at any depth: refused before anything is made.
-        {u"\\Temp\\Old", u"\\Temp\\Old\\Sub",
+        {u"\\Temp\\Old",
+         u"\\Temp\\Old\\Sub",
          {{u"Cannot copy Old: The destination folder is inside the source folder", kError}}},
-        {u"\\Temp", u"\\Temp\\Old\\Sub",
+        {u"\\Temp",
+         u"\\Temp\\Old\\Sub",
          {{u"Cannot copy Temp: The destination folder is inside the source folder", kError}}},
     };
     const auto before = Picture();
@@ -128,10 +144,15 @@ TEST_F(TransferTest, AFolderNamedLikeTheStartOfTheDestinationIsNotInsideIt)
 
 TEST_F(TransferTest, CopyRecreatesAThreeLevelTreeAndGoesOnPastAFailingFile)
 {
-    dev.Folder("Src").File("Src/top.txt", "T")
-        .Folder("Src/A").File("Src/A/a1.txt", "a1").File("Src/A/a2.txt", "a2")
-        .Folder("Src/A/B").File("Src/A/B/b.txt", "b")
-        .Folder("Src/A/B/C").File("Src/A/B/C/c.txt", "c")
+    dev.Folder("Src")
+        .File("Src/top.txt", "T")
+        .Folder("Src/A")
+        .File("Src/A/a1.txt", "a1")
+        .File("Src/A/a2.txt", "a2")
+        .Folder("Src/A/B")
+        .File("Src/A/B/b.txt", "b")
+        .Folder("Src/A/B/C")
+        .File("Src/A/B/C/c.txt", "c")
         .File("Src/after.txt", "after")
         .Folder("Dest");
     // A pipe cannot be copied: the one failure, at the second level.
@@ -154,8 +175,13 @@ TEST_F(TransferTest, CopyRecreatesAThreeLevelTreeAndGoesOnPastAFailingFile)
 
 TEST_F(TransferTest, CopyTakesLinksAsLinks)
 {
-    dev.Folder("Keep").File("Keep/k.txt", "K").Folder("Src").File("Src/f.txt", "F")
-        .Link("Src/ToKeep", "../Keep").Link("Src/ToFile", "f.txt").Link("TopLink", "Keep")
+    dev.Folder("Keep")
+        .File("Keep/k.txt", "K")
+        .Folder("Src")
+        .File("Src/f.txt", "F")
+        .Link("Src/ToKeep", "../Keep")
+        .Link("Src/ToFile", "f.txt")
+        .Link("TopLink", "Keep")
         .Folder("Dest");
     CFileList list;
     Fill(list, {u"\\Src", u"\\TopLink"});
@@ -180,7 +206,6 @@ TEST_F(TransferTest, AFolderThatVanishedAfterListingIsReportedOnceAndNotMade)
     EXPECT_EQ(boxes, (Boxes{{u"Cannot copy Gone to \\Dest\\Gone", kError}}));
     EXPECT_EQ(Picture("Dest"), (Picture_t{{"Dest/b.txt", "F:B"}}));
 }
-
 
 // A listed folder swapped for a link to a folder outside the device just before its turn
 // is copied as the link it now is: no empty folder, nothing of what it leads to, no box.
@@ -227,8 +252,14 @@ TEST_F(TransferTest, PathsBeyondMaxPathAreReportedAndTheRestGoesOn)
     const std::string longName(220, 'n');
     const std::string wide(200, 'w');
     const std::string inner(100, 'i');
-    dev.Folder(deep).Folder("S").File("S/short.txt", "s").File("S/" + longName, "L")
-        .Folder(wide).Folder(wide + "/Sub").File(wide + "/Sub/" + inner, "I").File(wide + "/Sub/ok.txt", "ok");
+    dev.Folder(deep)
+        .Folder("S")
+        .File("S/short.txt", "s")
+        .File("S/" + longName, "L")
+        .Folder(wide)
+        .Folder(wide + "/Sub")
+        .File(wide + "/Sub/" + inner, "I")
+        .File(wide + "/Sub/ok.txt", "ok");
     const u16string uDeep(deep.begin(), deep.end());
     const u16string uLong(longName.begin(), longName.end());
     const u16string uWide(wide.begin(), wide.end());

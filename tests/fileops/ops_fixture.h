@@ -125,5 +125,5 @@ private:
     AppMessageBoxSink m_pfnPrevious = nullptr;
 };
 
-constexpr UINT kError = MB_OK | MB_ICONHAND;           // 16
+constexpr UINT kError = MB_OK | MB_ICONHAND;               // 16
 constexpr UINT kQuestion = MB_YESNO | MB_ICONEXCLAMATION;  // 52

@@ -51,9 +51,13 @@ protected:
     // A tree of seven entries under Folder: folders before, between and after files.
     void BuildTree(const std::string& folder)
     {
-        dev.Folder(folder).Folder(folder + "/Src").File(folder + "/Src/a.txt", "A")
-            .Folder(folder + "/Src/Sub").File(folder + "/Src/Sub/b.txt", "BB")
-            .Folder(folder + "/Src/Sub/Deep").File(folder + "/Src/Sub/Deep/c.txt", "CCC")
+        dev.Folder(folder)
+            .Folder(folder + "/Src")
+            .File(folder + "/Src/a.txt", "A")
+            .Folder(folder + "/Src/Sub")
+            .File(folder + "/Src/Sub/b.txt", "BB")
+            .Folder(folder + "/Src/Sub/Deep")
+            .File(folder + "/Src/Sub/Deep/c.txt", "CCC")
             .File(folder + "/Src/d.txt", "DDDD");
     }
 

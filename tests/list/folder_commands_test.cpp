@@ -121,7 +121,8 @@ protected:
     // The visible item view of the list, for mouse events.
     QAbstractItemView* View() const
     {
-        for (QAbstractItemView* pView : static_cast<QWidget*>(List()->GetWidget())->findChildren<QAbstractItemView*>()) {
+        for (QAbstractItemView* pView :
+             static_cast<QWidget*>(List()->GetWidget())->findChildren<QAbstractItemView*>()) {
             if (pView->isVisible())
                 return pView;
         }
@@ -139,11 +140,14 @@ struct OpenCase {
     const char* name;
     std::set<std::u16string> selected;
     Via via;
-    const char* expectUrl;          // the host file handed to the desktop, or none
-    const char16_t* expectFolder;   // the current folder of both panes afterwards
+    const char* expectUrl;         // the host file handed to the desktop, or none
+    const char16_t* expectFolder;  // the current folder of both panes afterwards
 };
 
-void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OpenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ListOpen : public ListCommandsTest, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -196,8 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenCase{"FolderRowByEnter", {u"Sub"}, Via::EnterKey, nullptr, u"\\Docs\\Sub"},
                       OpenCase{"FileRowGoesToTheDesktop", {u"Letter.txt"}, Via::Command, "Docs/Letter.txt", u"\\Docs"},
                       OpenCase{"FileRowByDoubleClick", {u"Plan.doc"}, Via::DoubleClick, "Docs/Plan.doc", u"\\Docs"},
-                      OpenCase{"OnlyTheLowestSelectedRowCounts", {u"Plan.doc", u"Notes", u"Letter.txt"}, Via::Command,
-                               "Docs/Letter.txt", u"\\Docs"},
+                      OpenCase{"OnlyTheLowestSelectedRowCounts",
+                               {u"Plan.doc", u"Notes", u"Letter.txt"},
+                               Via::Command,
+                               "Docs/Letter.txt",
+                               u"\\Docs"},
                       OpenCase{"AFolderFirstWins", {u"Notes", u"Sub"}, Via::Command, nullptr, u"\\Docs\\Sub"},
                       OpenCase{"NothingSelected", {}, Via::Command, nullptr, u"\\Docs"},
                       OpenCase{"DoubleClickOnEmptySpace", {}, Via::DoubleClick, nullptr, u"\\Docs"}),
@@ -273,15 +280,18 @@ struct RenameCase {
     const char* name;
     const char16_t* folder;
     int bHideExtensions;
-    const char16_t* row;      // the record's whole name
+    const char16_t* row;  // the record's whole name
     const char* typed;
-    const char* oldRel;       // host path before, which must be gone afterwards
-    const char* newRel;       // host path afterwards
-    const char16_t* label;    // the row's label afterwards
-    const char16_t* record;   // the record's whole name afterwards
+    const char* oldRel;      // host path before, which must be gone afterwards
+    const char* newRel;      // host path afterwards
+    const char16_t* label;   // the row's label afterwards
+    const char16_t* record;  // the record's whole name afterwards
 };
 
-void PrintTo(const RenameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RenameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ListRename : public ListCommandsTest, public ::testing::WithParamInterface<RenameCase> {};
 
@@ -308,15 +318,14 @@ TEST_P(ListRename, RenamesTheFileBehindTheRow)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListRename,
-    ::testing::Values(
-        RenameCase{"HiddenExtensionStaysOnTheFile", u"\\Docs", 1, u"Letter.txt", "Memo", "Docs/Letter.txt",
-                   "Docs/Memo.txt", u"Memo", u"Memo.txt"},
-        RenameCase{"NoDotInTheNameAddsNothingInADottedFolder", u"\\v1.2", 1, u"Readme", "Guide", "v1.2/Readme",
-                   "v1.2/Guide", u"Guide", u"Guide"},
-        RenameCase{"ShownExtensionCanBeDropped", u"\\Docs", 0, u"Letter.txt", "Memo", "Docs/Letter.txt", "Docs/Memo",
-                   u"Memo", u"Memo"},
-        RenameCase{"ACaseChangeIsARename", u"\\Docs", 0, u"Letter.txt", "letter.TXT", "Docs/Letter.txt",
-                   "Docs/letter.TXT", u"letter.TXT", u"letter.TXT"}),
+    ::testing::Values(RenameCase{"HiddenExtensionStaysOnTheFile", u"\\Docs", 1, u"Letter.txt", "Memo",
+                                 "Docs/Letter.txt", "Docs/Memo.txt", u"Memo", u"Memo.txt"},
+                      RenameCase{"NoDotInTheNameAddsNothingInADottedFolder", u"\\v1.2", 1, u"Readme", "Guide",
+                                 "v1.2/Readme", "v1.2/Guide", u"Guide", u"Guide"},
+                      RenameCase{"ShownExtensionCanBeDropped", u"\\Docs", 0, u"Letter.txt", "Memo", "Docs/Letter.txt",
+                                 "Docs/Memo", u"Memo", u"Memo"},
+                      RenameCase{"ACaseChangeIsARename", u"\\Docs", 0, u"Letter.txt", "letter.TXT", "Docs/Letter.txt",
+                                 "Docs/letter.TXT", u"letter.TXT", u"letter.TXT"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ListCommandsTest, RenamedFolderRowIsFollowedByTheTree)
@@ -365,7 +374,10 @@ struct RefusedRenameCase {
     const char16_t* message;  // none: nothing is shown
 };
 
-void PrintTo(const RefusedRenameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedRenameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ListRenameRefused : public ListCommandsTest, public ::testing::WithParamInterface<RefusedRenameCase> {};
 
@@ -397,16 +409,16 @@ TEST_P(ListRenameRefused, LeavesFileRecordAndLabel)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListRenameRefused,
-    ::testing::Values(
-        RefusedRenameCase{"OntoAnExistingName", 0, "Notes", u"Cannot rename Letter.txt to Notes"},
-        RefusedRenameCase{"OntoAnExistingFolder", 0, "Sub", u"Cannot rename Letter.txt to Sub"},
-        // A "\" would turn the rename into a move into Sub.
-        RefusedRenameCase{"ASeparatorInTheName", 0, "Sub\\Letter.txt", u"Cannot rename Letter.txt to Sub\\Letter.txt"},
-        RefusedRenameCase{"ASeparatorBeforeAHiddenExtension", 1, "Sub\\Moved",
-                          u"Cannot rename Letter.txt to Sub\\Moved.txt"},
-        // Enter on an unchanged label renames nothing and says nothing.
-        RefusedRenameCase{"UnchangedShownExtension", 0, "Letter.txt", nullptr},
-        RefusedRenameCase{"UnchangedHiddenExtension", 1, "Letter", nullptr}),
+    ::testing::Values(RefusedRenameCase{"OntoAnExistingName", 0, "Notes", u"Cannot rename Letter.txt to Notes"},
+                      RefusedRenameCase{"OntoAnExistingFolder", 0, "Sub", u"Cannot rename Letter.txt to Sub"},
+                      // A "\" would turn the rename into a move into Sub.
+                      RefusedRenameCase{"ASeparatorInTheName", 0, "Sub\\Letter.txt",
+                                        u"Cannot rename Letter.txt to Sub\\Letter.txt"},
+                      RefusedRenameCase{"ASeparatorBeforeAHiddenExtension", 1, "Sub\\Moved",
+                                        u"Cannot rename Letter.txt to Sub\\Moved.txt"},
+                      // Enter on an unchanged label renames nothing and says nothing.
+                      RefusedRenameCase{"UnchangedShownExtension", 0, "Letter.txt", nullptr},
+                      RefusedRenameCase{"UnchangedHiddenExtension", 1, "Letter", nullptr}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ListCommandsTest, KeysReachTheEditFieldWhileEditing)
@@ -446,12 +458,15 @@ struct DeleteCase {
     const char* name;
     std::set<std::u16string> selected;
     bool bByKey;
-    int nAnswer;                  // IDYES or IDNO, when asked
-    const char16_t* question;     // none: nothing is asked
+    int nAnswer;               // IDYES or IDNO, when asked
+    const char16_t* question;  // none: nothing is asked
     std::vector<std::string> gone;
 };
 
-void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DeleteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ListDelete : public ListCommandsTest, public ::testing::WithParamInterface<DeleteCase> {};
 
@@ -476,8 +491,8 @@ TEST_P(ListDelete, AsksOnceThenRefreshesBothPanes)
     } else {
         EXPECT_TRUE(presenter.boxes.empty());
     }
-    const std::vector<std::string> all = {"Docs/Letter.txt", "Docs/Notes", "Docs/Plan.doc", "Docs/Sub",
-                                          "Docs/Sub/x.txt", "Docs/New Folder"};
+    const std::vector<std::string> all = {"Docs/Letter.txt", "Docs/Notes",     "Docs/Plan.doc",
+                                          "Docs/Sub",        "Docs/Sub/x.txt", "Docs/New Folder"};
     for (const std::string& rel : all) {
         bool bGone = false;
         for (const std::string& g : c.gone)
@@ -488,7 +503,8 @@ TEST_P(ListDelete, AsksOnceThenRefreshesBothPanes)
 
     // Both panes show the folder as it now is.
     Names expected;
-    for (const char16_t* name : {u"Letter.txt", u"Notes", u"Plan.doc", u"Sub", u"New Folder", u"Outside.txt", u"Outer"}) {
+    for (const char16_t* name :
+         {u"Letter.txt", u"Notes", u"Plan.doc", u"Sub", u"New Folder", u"Outside.txt", u"Outer"}) {
         if (device.Exists("Docs/" + Narrow(name)))
             expected.push_back(name);
     }
@@ -500,17 +516,27 @@ TEST_P(ListDelete, AsksOnceThenRefreshesBothPanes)
     EXPECT_EQ(TreeItem(u"\\Docs\\Sub") != nullptr, device.Exists("Docs/Sub"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ListDelete,
-    ::testing::Values(
-        DeleteCase{"ThreeRowsYes", {u"Letter.txt", u"Notes", u"Sub"}, false, IDYES,
-                   u"Are you sure you want to delete these 3 items?\n", {"Docs/Letter.txt", "Docs/Notes", "Docs/Sub"}},
-        DeleteCase{"ThreeRowsNo", {u"Letter.txt", u"Notes", u"Sub"}, false, IDNO,
-                   u"Are you sure you want to delete these 3 items?\n", {}},
-        DeleteCase{"OneFileByTheDeleteKey", {u"Plan.doc"}, true, IDYES, u"Are you sure you want to delete 'Plan.doc'?\n",
-                   {"Docs/Plan.doc"}},
-        DeleteCase{"NothingSelected", {}, false, IDYES, nullptr, {}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ListDelete,
+                         ::testing::Values(DeleteCase{"ThreeRowsYes",
+                                                      {u"Letter.txt", u"Notes", u"Sub"},
+                                                      false,
+                                                      IDYES,
+                                                      u"Are you sure you want to delete these 3 items?\n",
+                                                      {"Docs/Letter.txt", "Docs/Notes", "Docs/Sub"}},
+                                           DeleteCase{"ThreeRowsNo",
+                                                      {u"Letter.txt", u"Notes", u"Sub"},
+                                                      false,
+                                                      IDNO,
+                                                      u"Are you sure you want to delete these 3 items?\n",
+                                                      {}},
+                                           DeleteCase{"OneFileByTheDeleteKey",
+                                                      {u"Plan.doc"},
+                                                      true,
+                                                      IDYES,
+                                                      u"Are you sure you want to delete 'Plan.doc'?\n",
+                                                      {"Docs/Plan.doc"}},
+                                           DeleteCase{"NothingSelected", {}, false, IDYES, nullptr, {}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ListCommandsTest, DeletingALinkToAFolderAsksAboutTheLinkAloneAndKeepsTheFolder)
 {
@@ -535,7 +561,10 @@ struct SelectionCase {
     Names expected;  // in row order
 };
 
-void PrintTo(const SelectionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SelectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ListSelection : public ListCommandsTest, public ::testing::WithParamInterface<SelectionCase> {};
 
@@ -556,9 +585,15 @@ TEST_P(ListSelection, SelectsFromEitherPaneAndKeepsTheFocusMark)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListSelection,
     ::testing::Values(
-        SelectionCase{"SelectAll", {u"Notes"}, {ID_EDIT_SELECT_ALL}, {u"New Folder", u"Sub", u"Letter.txt", u"Notes", u"Plan.doc"}},
+        SelectionCase{"SelectAll",
+                      {u"Notes"},
+                      {ID_EDIT_SELECT_ALL},
+                      {u"New Folder", u"Sub", u"Letter.txt", u"Notes", u"Plan.doc"}},
         SelectionCase{"SelectAllThenInvertLeavesNone", {}, {ID_EDIT_SELECT_ALL, ID_EDIT_INVERT_SELECTION}, {}},
-        SelectionCase{"InvertSwapsEachRow", {u"Sub", u"Notes"}, {ID_EDIT_INVERT_SELECTION}, {u"New Folder", u"Letter.txt", u"Plan.doc"}},
+        SelectionCase{"InvertSwapsEachRow",
+                      {u"Sub", u"Notes"},
+                      {ID_EDIT_INVERT_SELECTION},
+                      {u"New Folder", u"Letter.txt", u"Plan.doc"}},
         SelectionCase{"InvertTwiceRestores", {u"Sub"}, {ID_EDIT_INVERT_SELECTION, ID_EDIT_INVERT_SELECTION}, {u"Sub"}}),
     [](const auto& p) { return std::string(p.param.name); });
 

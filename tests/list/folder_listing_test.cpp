@@ -88,8 +88,7 @@ TEST_F(ListingTest, DisplayFilterFollowsTheOptions)
         SetOptions(c.nHidden, c.bHideROM, 0);
         const WIN32_FIND_DATAW data = FindRecord(c.name, c.dwAttributes);
         EXPECT_EQ(List()->IsFilteredOut(&data) != FALSE, c.bFilteredOut)
-            << Narrow(c.name) << " attributes " << c.dwAttributes << " hidden " << c.nHidden << " rom "
-            << c.bHideROM;
+            << Narrow(c.name) << " attributes " << c.dwAttributes << " hidden " << c.nHidden << " rom " << c.bHideROM;
     }
 }
 
@@ -97,13 +96,13 @@ TEST_F(ListingTest, RefillListsWhatPassesTheFilter)
 {
     SetOptions(1, 1, 0);
     List()->FillList(u"\\sub");
-    EXPECT_EQ(Sorted(RecordNames(List())), Sorted({u"deep", u"recycled", u"a.dll.txt", u"dll", u"readme.cpl1", u"plain.txt"}));
+    EXPECT_EQ(Sorted(RecordNames(List())),
+              Sorted({u"deep", u"recycled", u"a.dll.txt", u"dll", u"readme.cpl1", u"plain.txt"}));
 
     SetOptions(0, 1, 0);
     List()->FillList();  // the same folder again
-    EXPECT_EQ(Sorted(RecordNames(List())),
-              Sorted({u"deep", u"recycled", u"a.dll.txt", u"dll", u"readme.cpl1", u"plain.txt", u".hidden",
-                      u"A.DLL", u".cpl"}));
+    EXPECT_EQ(Sorted(RecordNames(List())), Sorted({u"deep", u"recycled", u"a.dll.txt", u"dll", u"readme.cpl1",
+                                                   u"plain.txt", u".hidden", u"A.DLL", u".cpl"}));
 
     // "Recycled" goes at any depth, while the tree shows the deeper one.
     List()->FillList(u"\\sub\\deep");
@@ -222,10 +221,8 @@ TEST_F(ListingTest, HiddenExtensionsCutOnlyTheLabel)
         DWORD dwAttributes;
         const char16_t* label;
     } cases[] = {
-        {u"Letter.txt", 0, u"Letter"},
-        {u"archive.tar.gz", 0, u"archive.tar"},
-        {u"README", 0, u"README"},
-        {u"My.Docs", FILE_ATTRIBUTE_DIRECTORY, u"My"},
+        {u"Letter.txt", 0, u"Letter"}, {u"archive.tar.gz", 0, u"archive.tar"},
+        {u"README", 0, u"README"},     {u"My.Docs", FILE_ATTRIBUTE_DIRECTORY, u"My"},
         {u".profile", 0, u""},
     };
     SetOptions(0, 0, 1);

@@ -13,7 +13,9 @@ public:
     // bOwnOperation: the sink begins and ends an operation of its own around its life, for
     // device walks that are called without one.
     ActionSink(std::u16string path, std::function<void()> action, bool bOwnOperation = false)
-        : m_path(std::move(path)), m_action(std::move(action)), m_bOwnOperation(bOwnOperation)
+        : m_path(std::move(path)),
+          m_action(std::move(action)),
+          m_bOwnOperation(bOwnOperation)
     {
         m_pPrevious = SetProgressSink(this);
         if (m_bOwnOperation)

@@ -25,13 +25,13 @@ public:
     TempDevice& Mode(const std::string& rel, unsigned mode);
     TempDevice& ModifiedAt(const std::string& rel, std::time_t when);
 
-    bool Exists(const std::string& rel) const;      // without following a final link
-    bool IsFolder(const std::string& rel) const;    // without following a final link
+    bool Exists(const std::string& rel) const;    // without following a final link
+    bool IsFolder(const std::string& rel) const;  // without following a final link
     bool IsLink(const std::string& rel) const;
     std::string Read(const std::string& rel) const;
     unsigned ModeOf(const std::string& rel) const;
     std::time_t ModifiedTime(const std::string& rel) const;
-    int CountEntries(const std::string& rel = "") const;   // without "." and ".."
+    int CountEntries(const std::string& rel = "") const;  // without "." and ".."
 
 private:
     std::string m_root;

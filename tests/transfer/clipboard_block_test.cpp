@@ -105,7 +105,8 @@ std::vector<Malformed> MalformedBlocks()
         {"entry size not a multiple of 4", WithEntry(Header(24), 30, 36)},
         {"entry running past the end", WithEntry(Header(24), 64, 40)},
         {"no terminator after the last entry", WithEntry(Header(24), 32, 32)},
-        {"terminator cut short", [] {
+        {"terminator cut short",
+         [] {
              Bytes b = WithEntry(Header(24), 32, 32);
              b.resize(b.size() + 2, 0);
              return b;

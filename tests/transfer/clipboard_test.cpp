@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
-#include <utility>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/MainFrame.h"
@@ -25,18 +25,21 @@ namespace {
 // another folder (or the same).
 struct PasteCase {
     const char* name;
-    const char16_t* from;                // the folder selected when cutting or copying
-    std::set<std::u16string> rows;       // the rows selected; none: the command goes to the tree
-    UINT nTake;                          // ID_EDIT_CUT or ID_EDIT_COPY
-    const char16_t* to;                  // the folder selected when pasting (null: stay)
-    UINT nPaste;                         // ID_EDIT_PASTE or ID_EDIT_PASTE_SHORTCUT
+    const char16_t* from;           // the folder selected when cutting or copying
+    std::set<std::u16string> rows;  // the rows selected; none: the command goes to the tree
+    UINT nTake;                     // ID_EDIT_CUT or ID_EDIT_COPY
+    const char16_t* to;             // the folder selected when pasting (null: stay)
+    UINT nPaste;                    // ID_EDIT_PASTE or ID_EDIT_PASTE_SHORTCUT
     int nPastes;
-    std::vector<std::string> present;    // host paths with their content after it, "path=content"
+    std::vector<std::string> present;  // host paths with their content after it, "path=content"
     std::vector<std::string> absent;
     Texts messages;
 };
 
-void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PasteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Paste : public TransferTest, public ::testing::WithParamInterface<PasteCase> {};
 
@@ -82,26 +85,86 @@ TEST_P(Paste, CarriesOutTheBlockAndKeepsIt)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Paste,
-    ::testing::Values(
-        PasteCase{"CopyOfTwoFilesPastedElsewhere", u"\\A", {u"a.txt", u"b.txt"}, ID_EDIT_COPY, u"\\B", ID_EDIT_PASTE, 1,
-                  {"A/a.txt=alpha", "A/b.txt=beta", "B/a.txt=alpha", "B/b.txt=beta", "B/keep.txt=keep"}, {}, {}},
-        PasteCase{"CopyPastedInTheSameFolderCreatesNothing", u"\\A", {u"a.txt", u"b.txt"}, ID_EDIT_COPY, nullptr,
-                  ID_EDIT_PASTE, 1, {"A/a.txt=alpha", "A/b.txt=beta"}, {},
-                  {u"Cannot copy a.txt to \\A\\a.txt", u"Cannot copy b.txt to \\A\\b.txt"}},
-        PasteCase{"CutPastedTwiceMovesOnce", u"\\A", {u"a.txt", u"Sub"}, ID_EDIT_CUT, u"\\B", ID_EDIT_PASTE, 2,
-                  {"B/a.txt=alpha", "B/Sub/s.txt=sub"}, {"A/a.txt", "A/Sub"},
-                  {u"Cannot move Sub to \\B\\Sub", u"Cannot move a.txt to \\B\\a.txt"}},
-        PasteCase{"CopyPastedAsShortcuts", u"\\A", {u"a.txt", u"Sub"}, ID_EDIT_COPY, u"\\B", ID_EDIT_PASTE_SHORTCUT, 1,
-                  {"A/a.txt=alpha", "B/Shortcut to a.txt.lnk", "B/Shortcut to Sub.lnk"}, {"B/a.txt", "B/Sub"}, {}},
-        PasteCase{"CutPastedAsShortcutMoves", u"\\A", {u"a.txt"}, ID_EDIT_CUT, u"\\B", ID_EDIT_PASTE_SHORTCUT, 1,
-                  {"B/a.txt=alpha"}, {"A/a.txt", "B/Shortcut to a.txt.lnk"}, {}},
-        PasteCase{"TreeCutPastedInAnotherFolder", u"\\A\\Sub", {}, ID_EDIT_CUT, u"\\B", ID_EDIT_PASTE, 1,
-                  {"B/Sub/s.txt=sub", "A/a.txt=alpha"}, {"A/Sub"}, {}},
-        PasteCase{"TreeCopyPastedAtOnceIntoItself", u"\\A\\Sub", {}, ID_EDIT_COPY, nullptr, ID_EDIT_PASTE, 1,
-                  {"A/Sub/s.txt=sub"}, {"A/Sub/Sub"},
-                  {u"Cannot copy Sub: The source and destination folders are the same"}},
-        PasteCase{"TreeCutPastedAtOnceMovesNothing", u"\\A\\Sub", {}, ID_EDIT_CUT, nullptr, ID_EDIT_PASTE, 1,
-                  {"A/Sub/s.txt=sub"}, {"A/Sub/Sub"}, {u"Cannot move Sub to \\A\\Sub\\Sub"}}));
+    ::testing::Values(PasteCase{"CopyOfTwoFilesPastedElsewhere",
+                                u"\\A",
+                                {u"a.txt", u"b.txt"},
+                                ID_EDIT_COPY,
+                                u"\\B",
+                                ID_EDIT_PASTE,
+                                1,
+                                {"A/a.txt=alpha", "A/b.txt=beta", "B/a.txt=alpha", "B/b.txt=beta", "B/keep.txt=keep"},
+                                {},
+                                {}},
+                      PasteCase{"CopyPastedInTheSameFolderCreatesNothing",
+                                u"\\A",
+                                {u"a.txt", u"b.txt"},
+                                ID_EDIT_COPY,
+                                nullptr,
+                                ID_EDIT_PASTE,
+                                1,
+                                {"A/a.txt=alpha", "A/b.txt=beta"},
+                                {},
+                                {u"Cannot copy a.txt to \\A\\a.txt", u"Cannot copy b.txt to \\A\\b.txt"}},
+                      PasteCase{"CutPastedTwiceMovesOnce",
+                                u"\\A",
+                                {u"a.txt", u"Sub"},
+                                ID_EDIT_CUT,
+                                u"\\B",
+                                ID_EDIT_PASTE,
+                                2,
+                                {"B/a.txt=alpha", "B/Sub/s.txt=sub"},
+                                {"A/a.txt", "A/Sub"},
+                                {u"Cannot move Sub to \\B\\Sub", u"Cannot move a.txt to \\B\\a.txt"}},
+                      PasteCase{"CopyPastedAsShortcuts",
+                                u"\\A",
+                                {u"a.txt", u"Sub"},
+                                ID_EDIT_COPY,
+                                u"\\B",
+                                ID_EDIT_PASTE_SHORTCUT,
+                                1,
+                                {"A/a.txt=alpha", "B/Shortcut to a.txt.lnk", "B/Shortcut to Sub.lnk"},
+                                {"B/a.txt", "B/Sub"},
+                                {}},
+                      PasteCase{"CutPastedAsShortcutMoves",
+                                u"\\A",
+                                {u"a.txt"},
+                                ID_EDIT_CUT,
+                                u"\\B",
+                                ID_EDIT_PASTE_SHORTCUT,
+                                1,
+                                {"B/a.txt=alpha"},
+                                {"A/a.txt", "B/Shortcut to a.txt.lnk"},
+                                {}},
+                      PasteCase{"TreeCutPastedInAnotherFolder",
+                                u"\\A\\Sub",
+                                {},
+                                ID_EDIT_CUT,
+                                u"\\B",
+                                ID_EDIT_PASTE,
+                                1,
+                                {"B/Sub/s.txt=sub", "A/a.txt=alpha"},
+                                {"A/Sub"},
+                                {}},
+                      PasteCase{"TreeCopyPastedAtOnceIntoItself",
+                                u"\\A\\Sub",
+                                {},
+                                ID_EDIT_COPY,
+                                nullptr,
+                                ID_EDIT_PASTE,
+                                1,
+                                {"A/Sub/s.txt=sub"},
+                                {"A/Sub/Sub"},
+                                {u"Cannot copy Sub: The source and destination folders are the same"}},
+                      PasteCase{"TreeCutPastedAtOnceMovesNothing",
+                                u"\\A\\Sub",
+                                {},
+                                ID_EDIT_CUT,
+                                nullptr,
+                                ID_EDIT_PASTE,
+                                1,
+                                {"A/Sub/s.txt=sub"},
+                                {"A/Sub/Sub"},
+                                {u"Cannot move Sub to \\A\\Sub\\Sub"}}));
 
 TEST_F(TransferTest, TreeCutRecordsTheParentAndTheFolder)
 {

@@ -107,16 +107,19 @@ enum class Onto { ListRow, TreeItem };
 struct DropCase {
     const char* name;
     From from;
-    const char16_t* source;        // the row (list) or the folder path (tree) pressed on
+    const char16_t* source;  // the row (list) or the folder path (tree) pressed on
     Onto onto;
-    const char16_t* target;        // the row (list) or the folder path (tree) released on
+    const char16_t* target;  // the row (list) or the folder path (tree) released on
     Qt::KeyboardModifiers atRelease;
     std::vector<std::string> present;
     std::vector<std::string> absent;
     Texts messages;
 };
 
-void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DropCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Drop : public DragTest, public ::testing::WithParamInterface<DropCase> {};
 
@@ -145,28 +148,82 @@ TEST_P(Drop, TransfersAndRefreshes)
     ExpectNoDrag();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Drop,
-    ::testing::Values(
-        DropCase{"ThreeRowsOntoAFolderRowMove", From::ListRows, u"f2.txt", Onto::ListRow, u"Dest", Qt::NoModifier,
-                 {"A/Dest/f1.txt", "A/Dest/f2.txt", "A/Dest/f3.txt"}, {"A/f1.txt", "A/f2.txt", "A/f3.txt"}, {}},
-        DropCase{"CtrlAtTheReleaseCopies", From::ListRows, u"f1.txt", Onto::ListRow, u"Dest", Qt::ControlModifier,
-                 {"A/Dest/f1.txt", "A/Dest/f3.txt", "A/f1.txt", "A/f3.txt"}, {}, {}},
-        DropCase{"RowsOntoATreeFolder", From::ListRows, u"f3.txt", Onto::TreeItem, u"\\B", Qt::NoModifier,
-                 {"B/f1.txt", "B/f2.txt", "B/f3.txt", "B/b.txt"}, {"A/f1.txt"}, {}},
-        DropCase{"TreeFolderOntoAFolderRow", From::TreeItem, u"\\A\\Sub", Onto::ListRow, u"Dest", Qt::NoModifier,
-                 {"A/Dest/Sub/s.txt"}, {"A/Sub"}, {}},
-        DropCase{"TreeFolderOntoAnotherTreeFolderCopies", From::TreeItem, u"\\A\\Sub", Onto::TreeItem, u"\\B",
-                 Qt::ControlModifier, {"B/Sub/s.txt", "A/Sub/s.txt"}, {}, {}},
-        DropCase{"RowsOntoAFileRowReportEach", From::ListRows, u"f1.txt", Onto::ListRow, u"f2.txt", Qt::NoModifier,
-                 {"A/f1.txt", "A/f2.txt", "A/f3.txt"}, {},
-                 {u"Cannot move f1.txt to \\A\\f2.txt\\f1.txt", u"Cannot move f2.txt to \\A\\f2.txt\\f2.txt",
-                  u"Cannot move f3.txt to \\A\\f2.txt\\f3.txt"}},
-        DropCase{"TreeFolderOntoItselfMoves", From::TreeItem, u"\\A\\Sub", Onto::TreeItem, u"\\A\\Sub", Qt::NoModifier,
-                 {"A/Sub/s.txt"}, {"A/Sub/Sub"}, {u"Cannot move Sub to \\A\\Sub\\Sub"}},
-        DropCase{"TreeFolderOntoItselfCopies", From::TreeItem, u"\\A\\Sub", Onto::TreeItem, u"\\A\\Sub",
-                 Qt::ControlModifier, {"A/Sub/s.txt"}, {"A/Sub/Sub"},
-                 {u"Cannot copy Sub: The source and destination folders are the same"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, Drop,
+                         ::testing::Values(DropCase{"ThreeRowsOntoAFolderRowMove",
+                                                    From::ListRows,
+                                                    u"f2.txt",
+                                                    Onto::ListRow,
+                                                    u"Dest",
+                                                    Qt::NoModifier,
+                                                    {"A/Dest/f1.txt", "A/Dest/f2.txt", "A/Dest/f3.txt"},
+                                                    {"A/f1.txt", "A/f2.txt", "A/f3.txt"},
+                                                    {}},
+                                           DropCase{"CtrlAtTheReleaseCopies",
+                                                    From::ListRows,
+                                                    u"f1.txt",
+                                                    Onto::ListRow,
+                                                    u"Dest",
+                                                    Qt::ControlModifier,
+                                                    {"A/Dest/f1.txt", "A/Dest/f3.txt", "A/f1.txt", "A/f3.txt"},
+                                                    {},
+                                                    {}},
+                                           DropCase{"RowsOntoATreeFolder",
+                                                    From::ListRows,
+                                                    u"f3.txt",
+                                                    Onto::TreeItem,
+                                                    u"\\B",
+                                                    Qt::NoModifier,
+                                                    {"B/f1.txt", "B/f2.txt", "B/f3.txt", "B/b.txt"},
+                                                    {"A/f1.txt"},
+                                                    {}},
+                                           DropCase{"TreeFolderOntoAFolderRow",
+                                                    From::TreeItem,
+                                                    u"\\A\\Sub",
+                                                    Onto::ListRow,
+                                                    u"Dest",
+                                                    Qt::NoModifier,
+                                                    {"A/Dest/Sub/s.txt"},
+                                                    {"A/Sub"},
+                                                    {}},
+                                           DropCase{"TreeFolderOntoAnotherTreeFolderCopies",
+                                                    From::TreeItem,
+                                                    u"\\A\\Sub",
+                                                    Onto::TreeItem,
+                                                    u"\\B",
+                                                    Qt::ControlModifier,
+                                                    {"B/Sub/s.txt", "A/Sub/s.txt"},
+                                                    {},
+                                                    {}},
+                                           DropCase{"RowsOntoAFileRowReportEach",
+                                                    From::ListRows,
+                                                    u"f1.txt",
+                                                    Onto::ListRow,
+                                                    u"f2.txt",
+                                                    Qt::NoModifier,
+                                                    {"A/f1.txt", "A/f2.txt", "A/f3.txt"},
+                                                    {},
+                                                    {u"Cannot move f1.txt to \\A\\f2.txt\\f1.txt",
+                                                     u"Cannot move f2.txt to \\A\\f2.txt\\f2.txt",
+                                                     u"Cannot move f3.txt to \\A\\f2.txt\\f3.txt"}},
+                                           DropCase{"TreeFolderOntoItselfMoves",
+                                                    From::TreeItem,
+                                                    u"\\A\\Sub",
+                                                    Onto::TreeItem,
+                                                    u"\\A\\Sub",
+                                                    Qt::NoModifier,
+                                                    {"A/Sub/s.txt"},
+                                                    {"A/Sub/Sub"},
+                                                    {u"Cannot move Sub to \\A\\Sub\\Sub"}},
+                                           DropCase{
+                                               "TreeFolderOntoItselfCopies",
+                                               From::TreeItem,
+                                               u"\\A\\Sub",
+                                               Onto::TreeItem,
+                                               u"\\A\\Sub",
+                                               Qt::ControlModifier,
+                                               {"A/Sub/s.txt"},
+                                               {"A/Sub/Sub"},
+                                               {u"Cannot copy Sub: The source and destination folders are the same"}}));
 
 // Ctrl held while moving but let go before the release moves.
 TEST_F(DragTest, OnlyTheKeysAtTheReleaseCount)
@@ -196,7 +253,8 @@ TEST_F(DragTest, ReleaseAwayFromAnyTargetTransfersNothing)
     RECT rcList{};
     Tree()->GetWindowRect(&rcTree);
     List()->GetWindowRect(&rcList);
-    const QPoint splitterBar = FrameWidget()->mapFromGlobal(QPoint((rcTree.right + rcList.left) / 2, (rcTree.top + rcTree.bottom) / 2));
+    const QPoint splitterBar = FrameWidget()->mapFromGlobal(
+        QPoint((rcTree.right + rcList.left) / 2, (rcTree.top + rcTree.bottom) / 2));
     const QPoint commandBar = FrameWidget()->mapFromGlobal(QPoint((rcList.left + rcList.right) / 2, rcList.top - 6));
     auto* header = static_cast<QWidget*>(List()->GetWidget())->findChild<QHeaderView*>();
     ASSERT_NE(header, nullptr);
@@ -209,9 +267,8 @@ TEST_F(DragTest, ReleaseAwayFromAnyTargetTransfersNothing)
 
     const std::pair<const char*, QPoint> cases[] = {
         {"the list below its rows", BelowRows()}, {"the tree below its items", belowItems},
-        {"the column header", onHeader},
-        {"the command bar", commandBar},           {"the splitter bar", splitterBar},
-        {"outside the window", outside},
+        {"the column header", onHeader},          {"the command bar", commandBar},
+        {"the splitter bar", splitterBar},        {"outside the window", outside},
     };
     for (const auto& [name, at] : cases) {
         SCOPED_TRACE(name);

@@ -127,8 +127,8 @@ protected:
 
     static DWORD Field(const Bytes& block, std::size_t at)
     {
-        return block.size() < at + 4 ? 0xFFFFFFFF
-                                     : block[at] | block[at + 1] << 8 | block[at + 2] << 16 |
-                                           static_cast<DWORD>(block[at + 3]) << 24;
+        return block.size() < at + 4
+                   ? 0xFFFFFFFF
+                   : block[at] | block[at + 1] << 8 | block[at + 2] << 16 | static_cast<DWORD>(block[at + 3]) << 24;
     }
 };

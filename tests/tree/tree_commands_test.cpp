@@ -113,15 +113,18 @@ TEST_F(TreeCommandsTest, RenameMovesTheFolderAndBothPanesFollow)
 
 struct TreeRenameCase {
     const char* name;
-    const char16_t* path;      // the folder selected
+    const char16_t* path;  // the folder selected
     const char* typed;
-    const char16_t* message;   // none: nothing is shown
-    const char16_t* label;     // the item's label afterwards
-    const char16_t* current;   // m_szPath afterwards
-    const char* expectRel;     // a host folder that must exist afterwards
+    const char16_t* message;  // none: nothing is shown
+    const char16_t* label;    // the item's label afterwards
+    const char16_t* current;  // m_szPath afterwards
+    const char* expectRel;    // a host folder that must exist afterwards
 };
 
-void PrintTo(const TreeRenameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TreeRenameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TreeRename : public TreeCommandsTest, public ::testing::WithParamInterface<TreeRenameCase> {};
 
@@ -148,17 +151,17 @@ TEST_P(TreeRename, EndOfTheEdit)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TreeRename,
-    ::testing::Values(
-        TreeRenameCase{"SameTextDoesNothing", u"\\Docs", "Docs", nullptr, u"Docs", u"\\Docs", "Docs"},
-        TreeRenameCase{"ACaseChangeIsARename", u"\\Docs", "DOCS", nullptr, u"DOCS", u"\\DOCS", "DOCS"},
-        TreeRenameCase{"ASubfolder", u"\\Docs\\Sub", "Inner", nullptr, u"Inner", u"\\Docs\\Inner", "Docs/Inner/Deep"},
-        TreeRenameCase{"OntoAnExistingFolderFails", u"\\Docs", "Music", u"Cannot rename Docs to Music", u"Docs",
-                       u"\\Docs", "Docs/Sub"},
-        // A "\" would turn the rename into a move into Music.
-        TreeRenameCase{"ASeparatorIsRefused", u"\\Docs", "Music\\Docs", u"Cannot rename Docs to Music\\Docs", u"Docs",
-                       u"\\Docs", "Docs/Sub"},
-        TreeRenameCase{"TheRootIsRefusedByTheFileSystem", u"\\", "Device", u"Cannot rename  to Device",
-                       u"My Handheld PC", u"\\", "Docs/Sub"}),
+    ::testing::Values(TreeRenameCase{"SameTextDoesNothing", u"\\Docs", "Docs", nullptr, u"Docs", u"\\Docs", "Docs"},
+                      TreeRenameCase{"ACaseChangeIsARename", u"\\Docs", "DOCS", nullptr, u"DOCS", u"\\DOCS", "DOCS"},
+                      TreeRenameCase{"ASubfolder", u"\\Docs\\Sub", "Inner", nullptr, u"Inner", u"\\Docs\\Inner",
+                                     "Docs/Inner/Deep"},
+                      TreeRenameCase{"OntoAnExistingFolderFails", u"\\Docs", "Music", u"Cannot rename Docs to Music",
+                                     u"Docs", u"\\Docs", "Docs/Sub"},
+                      // A "\" would turn the rename into a move into Music.
+                      TreeRenameCase{"ASeparatorIsRefused", u"\\Docs", "Music\\Docs",
+                                     u"Cannot rename Docs to Music\\Docs", u"Docs", u"\\Docs", "Docs/Sub"},
+                      TreeRenameCase{"TheRootIsRefusedByTheFileSystem", u"\\", "Device", u"Cannot rename  to Device",
+                                     u"My Handheld PC", u"\\", "Docs/Sub"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TreeCommandsTest, CancelClearsLabelEditingAndChangesNothing)

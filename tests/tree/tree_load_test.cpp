@@ -80,7 +80,8 @@ TEST_F(TreeLoadTest, StartsWithTheFirstLevelAndFillsTheRestBesideTheWindow)
     const std::vector<std::u16string> first = ChildLabels(TreeItem(u"\\"));
     EXPECT_EQ(first, (std::vector<std::u16string>{u"F0", u"F1", u"F2", u"F3", u"F4"}));
     ExpectWholeTree();
-    EXPECT_EQ(ChildLabels(TreeItem(u"\\F0")), (std::vector<std::u16string>{u"G0", u"G1", u"G2", u"G3", u"G4", u"ToF1"}));
+    EXPECT_EQ(ChildLabels(TreeItem(u"\\F0")),
+              (std::vector<std::u16string>{u"G0", u"G1", u"G2", u"G3", u"G4", u"ToF1"}));
     EXPECT_EQ(ChildLabels(TreeItem(u"\\F0\\ToF1")), std::vector<std::u16string>{}) << "a link is never walked";
     EXPECT_EQ(TreeCtrl().GetNextItem(nullptr, TVGN_CARET), nullptr) << "nothing selected";
 }

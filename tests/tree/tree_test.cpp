@@ -29,7 +29,10 @@ protected:
 
     CTreeCtrl& TreeCtrl() const { return Tree()->GetTreeCtrl(); }
     HTREEITEM Caret() const { return TreeCtrl().GetNextItem(nullptr, TVGN_CARET); }
-    bool IsExpanded(HTREEITEM hItem) const { return (TreeCtrl().GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }
+    bool IsExpanded(HTREEITEM hItem) const
+    {
+        return (TreeCtrl().GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    }
     std::u16string ItemPath(HTREEITEM hItem) const
     {
         WCHAR szPath[MAX_PATH];
@@ -57,8 +60,9 @@ protected:
         auto* view = static_cast<QTreeView*>(Tree()->GetWidget());
         const QAbstractItemModel* model = view->model();
         const std::u16string label = path.substr(path.rfind(u'\\') + 1);
-        for (const QModelIndex& index : model->match(model->index(0, 0), Qt::DisplayRole, QString::fromStdU16String(label), -1,
-                                                     Qt::MatchExactly | Qt::MatchRecursive)) {
+        for (const QModelIndex& index :
+             model->match(model->index(0, 0), Qt::DisplayRole, QString::fromStdU16String(label), -1,
+                          Qt::MatchExactly | Qt::MatchRecursive)) {
             // The one whose path is the one asked for.
             std::u16string itemPath;
             for (QModelIndex p = index; p.isValid() && p.parent().isValid(); p = p.parent())
@@ -80,7 +84,8 @@ TEST_F(TreeTest, CreationLoadsEveryFolderAndNoFileUnderAnExpandedRoot)
 
     // "Recycled" is left out at the top only; hidden folders show; files never do.
     const Labels top = ChildLabels(hRoot);
-    EXPECT_EQ(std::set<std::u16string>(top.begin(), top.end()), (std::set<std::u16string>{u".hidden", u"Docs", u"Music"}));
+    EXPECT_EQ(std::set<std::u16string>(top.begin(), top.end()),
+              (std::set<std::u16string>{u".hidden", u"Docs", u"Music"}));
     EXPECT_EQ(ChildLabels(TreeItem(u"\\Docs")), (Labels{u"Recycled", u"Sub"}));
     EXPECT_EQ(ChildLabels(TreeItem(u"\\Docs\\Sub")), (Labels{u"Deep"}));
     EXPECT_EQ(TreeCtrl().GetCount(), 7u);
@@ -299,12 +304,12 @@ protected:
     void BuildDevice(TempDevice& d) override
     {
         TreeTest::BuildDevice(d);
-        d.Link("ToDocs", "Docs");            // a folder inside the root
-        d.Link("Docs/Sub/Loop", "../..");    // back to the root: a loop
-        d.Link("ToFile", "a.txt");           // not a folder
+        d.Link("ToDocs", "Docs");          // a folder inside the root
+        d.Link("Docs/Sub/Loop", "../..");  // back to the root: a loop
+        d.Link("ToFile", "a.txt");         // not a folder
         d.Link("Dangling", "missing");
-        d.Link("Out", "/usr");               // out of the root, absolute
-        d.Link("Up", "..");                  // out of the root, by ".."
+        d.Link("Out", "/usr");  // out of the root, absolute
+        d.Link("Up", "..");     // out of the root, by ".."
     }
 };
 

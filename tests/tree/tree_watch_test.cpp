@@ -203,8 +203,9 @@ TEST_F(TreeWatchTest, AReadOvertakenByARenameIsReadAgain)
     }
     HoldWorkItems(FALSE);
     ASSERT_TRUE(bStarted);
-    ASSERT_TRUE(WaitFor([&] { return !Tree()->IsLoading() && TreeItem(u"\\Br\\Inner") && TreeItem(u"\\A\\Sub2\\Deep"); }))
-        << Dump();
+    ASSERT_TRUE(WaitFor([&] {
+        return !Tree()->IsLoading() && TreeItem(u"\\Br\\Inner") && TreeItem(u"\\A\\Sub2\\Deep");
+    })) << Dump();
     EXPECT_EQ(TreeItem(u"\\B"), nullptr);
     EXPECT_EQ(TreeItem(u"\\A\\Sub"), nullptr);
     const std::string loaded = Dump();

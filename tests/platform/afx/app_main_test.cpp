@@ -59,22 +59,29 @@ TEST_P(OptionParsing, ReadsThePlatformsOptions)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionParsing,
-    ::testing::Values(ParseCase{"None", {}, true, "", "", false, ""},
-                      ParseCase{"Both", {"--root", "/data", "--screenshot", "out.png"}, true, "/data", "out.png", false, ""},
-                      ParseCase{"Joined", {"--root=/a b"}, true, "/a b", "", false, ""},
-                      ParseCase{"LastWins", {"--root", "/a", "--root", "/b"}, true, "/b", "", false, ""},
-                      ParseCase{"Help", {"--help"}, true, "", "", true, ""},
-                      ParseCase{"Unknown", {"--style", "x"}, false, "", "", false, "unknown option --style"},
-                      ParseCase{"QtsOwnIsUnknownToo", {"-platform", "xcb"}, false, "", "", false, "unknown option -platform"},
-                      // A folder alone is the root, as a desktop launcher passes it.
-                      ParseCase{"Folder", {"/data"}, true, "/data", "", false, ""},
-                      ParseCase{"FolderAmongOptions", {"--wide-links", "/data", "--screenshot", "out.png"}, true, "/data", "out.png", false, ""},
-                      ParseCase{"FolderThenRoot", {"/a", "--root", "/b"}, true, "/b", "", false, ""},
-                      ParseCase{"DashedFolderAfterEnd", {"--", "-odd"}, true, "-odd", "", false, ""},
-                      ParseCase{"SecondFolder", {"/a", "/b"}, false, "", "", false, "unexpected argument /b"},
-                      ParseCase{"EmptyFolder", {""}, false, "", "", false, "the folder to use as the root is empty"},
-                      ParseCase{"NoValue", {"--root"}, false, "", "", false, "option --root needs a value"},
-                      ParseCase{"EmptyValue", {"--screenshot="}, false, "", "", false, "option --screenshot needs a value"}),
+    ::testing::Values(
+        ParseCase{"None", {}, true, "", "", false, ""},
+        ParseCase{"Both", {"--root", "/data", "--screenshot", "out.png"}, true, "/data", "out.png", false, ""},
+        ParseCase{"Joined", {"--root=/a b"}, true, "/a b", "", false, ""},
+        ParseCase{"LastWins", {"--root", "/a", "--root", "/b"}, true, "/b", "", false, ""},
+        ParseCase{"Help", {"--help"}, true, "", "", true, ""},
+        ParseCase{"Unknown", {"--style", "x"}, false, "", "", false, "unknown option --style"},
+        ParseCase{"QtsOwnIsUnknownToo", {"-platform", "xcb"}, false, "", "", false, "unknown option -platform"},
+        // A folder alone is the root, as a desktop launcher passes it.
+        ParseCase{"Folder", {"/data"}, true, "/data", "", false, ""},
+        ParseCase{"FolderAmongOptions",
+                  {"--wide-links", "/data", "--screenshot", "out.png"},
+                  true,
+                  "/data",
+                  "out.png",
+                  false,
+                  ""},
+        ParseCase{"FolderThenRoot", {"/a", "--root", "/b"}, true, "/b", "", false, ""},
+        ParseCase{"DashedFolderAfterEnd", {"--", "-odd"}, true, "-odd", "", false, ""},
+        ParseCase{"SecondFolder", {"/a", "/b"}, false, "", "", false, "unexpected argument /b"},
+        ParseCase{"EmptyFolder", {""}, false, "", "", false, "the folder to use as the root is empty"},
+        ParseCase{"NoValue", {"--root"}, false, "", "", false, "option --root needs a value"},
+        ParseCase{"EmptyValue", {"--screenshot="}, false, "", "", false, "option --screenshot needs a value"}),
     [](const ::testing::TestParamInfo<ParseCase>& p) { return std::string(p.param.name); });
 
 // Runs AfxWinMain on arguments that end it before the application starts.
@@ -121,10 +128,11 @@ private:
 // was run as; without a record, under the name it was run by.
 TEST(AfxWinMain, NamesItselfAfterItsVersionRecord)
 {
-    static const VersionResource version = {VS_VERSION_INFO, 0, 0, 0, 0, u"Maker", u"A program", u"1.0",
-                                            u"Other.EXE", u"Other.EXE", u"Maker Other", u"1.0", 0x0409, 1200};
-    static const ResourceTable table = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                                        nullptr, 0, nullptr, 0, &version};
+    static const VersionResource version = {
+        VS_VERSION_INFO, 0,      0,      0,   0, u"Maker", u"A program", u"1.0", u"Other.EXE", u"Other.EXE",
+        u"Maker Other",  u"1.0", 0x0409, 1200};
+    static const ResourceTable table = {nullptr, 0,       nullptr, 0,       nullptr, 0,       nullptr,
+                                        0,       nullptr, 0,       nullptr, 0,       &version};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string missing = dir.path().toStdString() + "/missing";

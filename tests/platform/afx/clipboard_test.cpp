@@ -84,7 +84,7 @@ std::string FileBlock(bool bCut, const std::vector<std::string>& entries)
     Dword(block, 28);
     Dword(block, 0);
     Dword(block, 0);
-    Dword(block, 0);   // the folder list: its terminator alone
+    Dword(block, 0);  // the folder list: its terminator alone
     for (const std::string& entry : entries)
         block += entry;
     Dword(block, 0);
@@ -104,8 +104,8 @@ struct ParsedBlock {
     std::vector<ParsedEntry> items;
 };
 
-testing::AssertionResult ParseSequence(const std::string& bytes, std::size_t offset,
-                                       std::vector<ParsedEntry>& entries, std::size_t& end)
+testing::AssertionResult ParseSequence(const std::string& bytes, std::size_t offset, std::vector<ParsedEntry>& entries,
+                                       std::size_t& end)
 {
     for (;;) {
         if (offset + 4 > bytes.size())
@@ -132,8 +132,7 @@ testing::AssertionResult ParseSequence(const std::string& bytes, std::size_t off
         }
         // The region holds the path and at most one code unit of padding.
         if (cbEntry != 28 + (2 * entry.path.size() + 3) / 4 * 4)
-            return testing::AssertionFailure() << "entry size " << cbEntry << " for a path of "
-                                               << entry.path.size();
+            return testing::AssertionFailure() << "entry size " << cbEntry << " for a path of " << entry.path.size();
         entries.push_back(entry);
         offset += cbEntry;
     }
@@ -178,7 +177,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseClipboard();   // left open by a failed assertion, it would hold stale reads
+        CloseClipboard();  // left open by a failed assertion, it would hold stale reads
         ClipboardFaultSettings() = {};
         QGuiApplication::clipboard()->clear();
     }
@@ -213,10 +212,10 @@ protected:
     {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         return data && data->hasFormat(QString::fromLatin1(mime)) ? data->data(QString::fromLatin1(mime))
-                                                                   : QByteArray("(none)");
+                                                                  : QByteArray("(none)");
     }
 
-    TempDevice m_outer;              // a host folder around the device
+    TempDevice m_outer;  // a host folder around the device
     TempDevice m_dev{m_outer.Host()};
     UINT m_uFiles = 0;
     UINT m_uBytes = 0;
@@ -237,7 +236,7 @@ TEST_F(Clipboard, BlockRoundTripsThroughTheDesktopByteForByte)
 {
     std::string bytes;
     for (int i = 0; i < 515; ++i)
-        bytes += static_cast<char>(i * 7);   // every byte value, NULs among them, an odd size
+        bytes += static_cast<char>(i * 7);  // every byte value, NULs among them, an odd size
     HLOCAL hMem = BlockOf(bytes);
     ASSERT_TRUE(OpenClipboard(hWndA));
     ASSERT_TRUE(EmptyClipboard());
@@ -341,7 +340,7 @@ TEST_F(Clipboard, RefusedCallsLeaveTheBlockToTheCaller)
     EXPECT_EQ(SetClipboardData(m_uBytes, hMem), nullptr);
     ASSERT_TRUE(CloseClipboard());
     ClipboardFaultSettings() = {};
-    EXPECT_EQ(Read(m_uBytes), "(none)");   // emptied all the same
+    EXPECT_EQ(Read(m_uBytes), "(none)");  // emptied all the same
 
     // Still the caller's: whole, and freed here once (the sanitizer build sees a second free).
     EXPECT_EQ(BytesOf(hMem), "block");
@@ -356,7 +355,7 @@ TEST_F(Clipboard, FilesAreOfferedInTheDesktopsFormsForACutAndACopy)
     const std::string url = "file://" + DeviceRootHostPath() + "/dir/";
     const std::string urls[] = {url + "a%20b%23%25%C3%A9.txt", url + "plain", url + "bad%FF"};
     const std::string block = FileBlock(false, {Entry(u"\\dir\\a b#%\u00E9.txt"),
-                                                Entry(u"\\dir\\no/such"),   // no host path: left out
+                                                Entry(u"\\dir\\no/such"),  // no host path: left out
                                                 Entry(u"\\dir\\plain"), Entry(u"\\dir\\bad\xDCFF")});
     for (bool bCut : {true, false}) {
         SCOPED_TRACE(bCut ? "cut" : "copy");
@@ -382,7 +381,7 @@ TEST_F(Clipboard, AMalformedItemListOffersNoFilesButTravelsAsItIs)
         return block;
     };
     const std::string block = FileBlock(true, {good});
-    const std::size_t last = 28 + good.size();   // the item list's terminator
+    const std::size_t last = 28 + good.size();  // the item list's terminator
     const std::pair<const char*, std::string> cases[] = {
         {"header cut short", block.substr(0, 20)},
         {"item list past the end", withDword(block, 12, static_cast<DWORD>(block.size()))},
@@ -432,39 +431,57 @@ TEST_F(Clipboard, FilesFromOtherProgramsReadBackAsABlockOnTheDevice)
     const QString uris = QString::fromLatin1(kUriList);
     const QString kde = QString::fromLatin1(kKdeCut);
     const Case cases[] = {
-        {"GNOME cut, last URL unended", {{gnome, "cut\n" + r + "/a.txt\n" + r + "/dir"}}, true, 1,
+        {"GNOME cut, last URL unended",
+         {{gnome, "cut\n" + r + "/a.txt\n" + r + "/dir"}},
+         true,
+         1,
          {u"\\a.txt", u"\\dir"}},
         {"GNOME cut, every URL ended, KDE mark beside it",
-         {{gnome, "cut\n" + r + "/dir/x\n"}, {uris, r + "/dir/x\r\n"}, {kde, "1"}}, true, 1, {u"\\dir\\x"}},
-        {"GNOME copy before the KDE mark", {{gnome, "copy\n" + r + "/a.txt"}, {uris, r + "/dir\r\n"}, {kde, "1"}},
-         true, 0, {u"\\a.txt"}},
-        {"uri-list with CRLF", {{uris, r + "/a.txt\r\n" + r + "/b%20c.txt\r\n"}}, true, 0,
-         {u"\\a.txt", u"\\b c.txt"}},
+         {{gnome, "cut\n" + r + "/dir/x\n"}, {uris, r + "/dir/x\r\n"}, {kde, "1"}},
+         true,
+         1,
+         {u"\\dir\\x"}},
+        {"GNOME copy before the KDE mark",
+         {{gnome, "copy\n" + r + "/a.txt"}, {uris, r + "/dir\r\n"}, {kde, "1"}},
+         true,
+         0,
+         {u"\\a.txt"}},
+        {"uri-list with CRLF", {{uris, r + "/a.txt\r\n" + r + "/b%20c.txt\r\n"}}, true, 0, {u"\\a.txt", u"\\b c.txt"}},
         {"uri-list with LF, a comment and an empty line, cut",
-         {{uris, "# from a peer\n" + r + "/dir/x\n\n" + r + "/a.txt\n"}, {kde, "1"}}, true, 1,
+         {{uris, "# from a peer\n" + r + "/dir/x\n\n" + r + "/a.txt\n"}, {kde, "1"}},
+         true,
+         1,
          {u"\\dir\\x", u"\\a.txt"}},
         {"localhost", {{uris, "file://localhost" + root + "/a.txt\r\n"}}, true, 0, {u"\\a.txt"}},
         {"another host", {{uris, "file://otherhost" + root + "/a.txt\r\n" + r + "/dir\r\n"}}, true, 0, {u"\\dir"}},
-        {"outside the root", {{uris, "file://" + outer + "/secret.txt\r\n" + r + "/a.txt\r\n"}}, true, 0,
-         {u"\\a.txt"}},
-        {"dot dot escaping the root", {{uris, r + "/../secret.txt\r\n" + r + "/dir/../a.txt\r\n"}}, true, 0,
+        {"outside the root", {{uris, "file://" + outer + "/secret.txt\r\n" + r + "/a.txt\r\n"}}, true, 0, {u"\\a.txt"}},
+        {"dot dot escaping the root",
+         {{uris, r + "/../secret.txt\r\n" + r + "/dir/../a.txt\r\n"}},
+         true,
+         0,
          {u"\\a.txt"}},
         {"a missing file", {{uris, r + "/missing.txt\r\n" + r + "/a.txt\r\n"}}, true, 0, {u"\\a.txt"}},
         {"percent-encoded names",
-         {{uris, r + "/caf%C3%A9\r\n" + r + "/hash%23.txt\r\n" + r + "/bad%FF\r\n" + r + "/dir/%78\r\n"}}, true, 0,
+         {{uris, r + "/caf%C3%A9\r\n" + r + "/hash%23.txt\r\n" + r + "/bad%FF\r\n" + r + "/dir/%78\r\n"}},
+         true,
+         0,
          {u"\\caf\u00E9", u"\\hash#.txt", u"\\bad\xDCFF", u"\\dir\\x"}},
         {"named twice", {{uris, r + "/a.txt\r\n" + r + "//a.txt\r\n"}}, true, 0, {u"\\a.txt"}},
         {"through a link into the root", {{uris, "file://" + outer + "/into/x\r\n"}}, true, 0, {u"\\dir\\x"}},
         {"another window's block beside its URLs: the URLs, read against our root",
          {{QStringLiteral("application/x-qt-windows-mime;value=\"Shell IDList Array\""), "paths of another root"},
           {uris, r + "/a.txt\r\n"}},
-         true, 0, {u"\\a.txt"}},
+         true,
+         0,
+         {u"\\a.txt"}},
         {"text only", {{QStringLiteral("text/plain"), r + "/a.txt"}}, false, 0, {}},
         {"only URLs that name nothing on the device",
-         {{uris, "file://" + outer + "/secret.txt\r\nhttp://example.com/a.txt\r\n" + r + "\r\n" + r +
-                     "/\r\n" + r + "/a.txt#frag\r\n" + r + "/a.txt?q\r\nfile://localhost:80" + root +
-                     "/a.txt\r\n" + r + "/a%00b\r\nnot a url\r\n"}},
-         false, 0, {}},
+         {{uris, "file://" + outer + "/secret.txt\r\nhttp://example.com/a.txt\r\n" + r + "\r\n" + r + "/\r\n" + r +
+                     "/a.txt#frag\r\n" + r + "/a.txt?q\r\nfile://localhost:80" + root + "/a.txt\r\n" + r +
+                     "/a%00b\r\nnot a url\r\n"}},
+         false,
+         0,
+         {}},
         {"an unreadable GNOME form, no uri-list", {{gnome, "move\n" + r + "/a.txt"}}, false, 0, {}},
     };
     for (const Case& c : cases) {
@@ -491,9 +508,9 @@ TEST_F(Clipboard, FilesFromOtherProgramsReadBackAsABlockOnTheDevice)
 TEST_F(Clipboard, ABlockFromOtherProgramsCarriesEachEntrysFindData)
 {
     m_dev.Folder("dir").File("dir/odd", "12345").Folder("dir/even").ModifiedAt("dir/odd", 1700000000);
-    PutForeign({{QString::fromLatin1(kUriList), QByteArray::fromStdString("file://" + DeviceRootHostPath() +
-                                                                          "/dir/odd\nfile://" +
-                                                                          DeviceRootHostPath() + "/dir/even\n")}});
+    PutForeign({{QString::fromLatin1(kUriList),
+                 QByteArray::fromStdString("file://" + DeviceRootHostPath() + "/dir/odd\nfile://" +
+                                           DeviceRootHostPath() + "/dir/even\n")}});
     ASSERT_TRUE(OpenClipboard(nullptr));
     HANDLE hMem = GetClipboardData(m_uFiles);
     ASSERT_NE(hMem, nullptr);

@@ -38,7 +38,8 @@ constexpr int IDC_AMP = 1031;
 
 const DialogControl kControls[] = {
     {DialogControlKind::AutoRadioButton, IDC_ALL, u"&Show all files", 0, WS_GROUP | WS_TABSTOP, 10, 12, 57, 10},
-    {DialogControlKind::AutoRadioButton, IDC_HIDDEN, u"Hi&de Hidden, .DLL and .CPL files", 0, WS_TABSTOP, 10, 24, 120, 10},
+    {DialogControlKind::AutoRadioButton, IDC_HIDDEN, u"Hi&de Hidden, .DLL and .CPL files", 0, WS_TABSTOP, 10, 24, 120,
+     10},
     {DialogControlKind::AutoCheckBox, IDC_EXT, u"Hide file &extensions", 0, WS_TABSTOP, 4, 47, 77, 10},
     {DialogControlKind::AutoCheckBox, IDC_ROM, u"Hide ROM files", 0, WS_TABSTOP, 4, 60, 63, 10},
     {DialogControlKind::GroupBox, IDC_STATIC, u"Hidden files:", 0, 0, 4, 2, 132, 37},
@@ -72,8 +73,8 @@ const char* const kTwoXpm[] = {
 const BitmapResource kBitmaps[] = {{IDB_TWO, kTwoXpm}};
 
 const DialogTemplate kDialogs[] = {
-    {IDD_TEST, u"Options", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_CAPTIONOKBTN, 140, 76, u"System", 8,
-     kControls, static_cast<int>(std::size(kControls))},
+    {IDD_TEST, u"Options", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_CAPTIONOKBTN, 140, 76, u"System",
+     8, kControls, static_cast<int>(std::size(kControls))},
     {IDD_PLAIN, u"Plain", WS_POPUP | WS_CAPTION, 0, 100, 40, u"System", 8, kControls + 2, 1},
     {IDD_PROPS, u"Properties", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_CAPTIONOKBTN, 140, 60, u"System", 8,
      kPropsControls, static_cast<int>(std::size(kPropsControls))},
@@ -218,7 +219,7 @@ TEST_F(DialogTest, OpensWithTheMembersInItsControls)
     const OpenCase cases[] = {
         {1, 1, 1, BST_CHECKED, BST_CHECKED, BST_UNCHECKED, BST_CHECKED, 1},
         {0, 1, 0, BST_UNCHECKED, BST_CHECKED, BST_CHECKED, BST_UNCHECKED, 0},
-        {7, 0, -1, BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED, -1},  // any nonzero checks
+        {7, 0, -1, BST_CHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED, -1},   // any nonzero checks
         {0, 0, 5, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED, BST_UNCHECKED, -1},  // no such button
     };
     for (const OpenCase& c : cases) {

@@ -35,29 +35,20 @@ constexpr UINT ID_T_AUTO = 1014;
 constexpr UINT ID_T_APP_ONLY = 1020;
 
 const MenuEntry kMenu[] = {
-    {0, MF_POPUP, 0, u"&File"},
-    {1, 0, ID_T_OPEN, u"&Open"},
-    {1, MF_SEPARATOR, 0, nullptr},
-    {1, 0, ID_T_APP_ONLY, u"&About..."},
-    {0, MF_POPUP, 0, u"&Edit"},
-    {1, MF_GRAYED, ID_T_UNDO, u"&Undo\tCtrl+Z"},
-    {1, 0, ID_T_CUT, u"Cu&t\tCtrl+X"},
-    {1, 0, ID_T_DELETE, u"&Delete"},
-    {1, 0, ID_T_RENAME, u"Rena&me"},
-    {0, MF_POPUP, 0, u"&View"},
-    {1, 0, ID_T_LARGE, u"Lar&ge Icons"},
-    {1, 0, ID_T_SMALL, u"S&mall Icons"},
-    {1, 0, ID_T_LIST, u"&List"},
-    {1, MF_POPUP, 0, u"Arrange &Icons"},
+    {0, MF_POPUP, 0, u"&File"},          {1, 0, ID_T_OPEN, u"&Open"},
+    {1, MF_SEPARATOR, 0, nullptr},       {1, 0, ID_T_APP_ONLY, u"&About..."},
+    {0, MF_POPUP, 0, u"&Edit"},          {1, MF_GRAYED, ID_T_UNDO, u"&Undo\tCtrl+Z"},
+    {1, 0, ID_T_CUT, u"Cu&t\tCtrl+X"},   {1, 0, ID_T_DELETE, u"&Delete"},
+    {1, 0, ID_T_RENAME, u"Rena&me"},     {0, MF_POPUP, 0, u"&View"},
+    {1, 0, ID_T_LARGE, u"Lar&ge Icons"}, {1, 0, ID_T_SMALL, u"S&mall Icons"},
+    {1, 0, ID_T_LIST, u"&List"},         {1, MF_POPUP, 0, u"Arrange &Icons"},
     {2, 0, ID_T_AUTO, u"&Auto"},
 };
 const MenuResource kMenus[] = {{IDR_TEST, kMenu, static_cast<int>(std::size(kMenu))}};
 
 const ACCEL kAccel[] = {
-    {FVIRTKEY | FCONTROL, 'Z', ID_T_UNDO},
-    {FVIRTKEY, VK_DELETE, ID_T_DELETE},
-    {FVIRTKEY | FSHIFT, VK_DELETE, ID_T_CUT},
-    {FVIRTKEY, VK_F2, ID_T_RENAME},
+    {FVIRTKEY | FCONTROL, 'Z', ID_T_UNDO},    {FVIRTKEY, VK_DELETE, ID_T_DELETE},
+    {FVIRTKEY | FSHIFT, VK_DELETE, ID_T_CUT}, {FVIRTKEY, VK_F2, ID_T_RENAME},
     {FVIRTKEY | FALT, VK_BACK, ID_T_UNDO},
 };
 const AcceleratorResource kAccelerators[] = {{IDR_TEST, kAccel, static_cast<int>(std::size(kAccel))}};
@@ -75,22 +66,25 @@ const StringEntry kStrings[] = {
 #define M16 "................"
 #define ROW X16 O16 M16
 const char* const kStripXpm[] = {
-    "48 16 4 1", ". c #FF00FF", "  c None", "x c #000000", "o c #FF0000",
-    ". xxxxxxxxxxxxxx" O16 M16, ROW, ROW, ROW, ROW, ROW, ROW, ROW, ROW, ROW, ROW, ROW, ROW, ROW, ROW, ROW,
+    "48 16 4 1", ". c #FF00FF", "  c None", "x c #000000", "o c #FF0000", ". xxxxxxxxxxxxxx" O16 M16,
+    ROW,         ROW,           ROW,        ROW,           ROW,           ROW,
+    ROW,         ROW,           ROW,        ROW,           ROW,           ROW,
+    ROW,         ROW,           ROW,
 };
 #define I16 "xxxxxxxxxxxxxxxx"
 #define I16ROWS I16, I16, I16, I16, I16, I16, I16, I16, I16, I16, I16, I16, I16, I16, I16, I16
 const char* const kIcon16[] = {"16 16 1 1", "x c #000080", I16ROWS};
-const char* const kIcon32[] = {"32 32 1 1", "x c #000080",
-                               I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16,
-                               I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16,
-                               I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16,
-                               I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16, I16 I16};
+const char* const kIcon32[] = {"32 32 1 1", "x c #000080", I16 I16, I16 I16, I16 I16, I16 I16, I16 I16,
+                               I16 I16,     I16 I16,       I16 I16, I16 I16, I16 I16, I16 I16, I16 I16,
+                               I16 I16,     I16 I16,       I16 I16, I16 I16, I16 I16, I16 I16, I16 I16,
+                               I16 I16,     I16 I16,       I16 I16, I16 I16, I16 I16, I16 I16, I16 I16,
+                               I16 I16,     I16 I16,       I16 I16, I16 I16, I16 I16, I16 I16};
 const BitmapResource kBitmaps[] = {{IDR_TEST, kStripXpm}};
 const IconResource kIcons[] = {{IDR_TEST, kIcon32, kIcon16}};
 
-const ResourceTable kResources = {kMenus,   1, kAccelerators, 1, kStrings, static_cast<int>(std::size(kStrings)),
-                                  nullptr, 0, kBitmaps,      1, kIcons,   1, nullptr};
+const ResourceTable kResources = {kMenus,  1, kAccelerators, 1, kStrings, static_cast<int>(std::size(kStrings)),
+                                  nullptr, 0, kBitmaps,      1, kIcons,   1,
+                                  nullptr};
 
 std::vector<UINT> g_commands;
 
@@ -114,8 +108,8 @@ public:
     BOOL FilterMessage(MSG* pMsg) override { return m_bFilterOff ? FALSE : CFrameWnd::FilterMessage(pMsg); }
     BOOL CreatePanes(LPCREATESTRUCT, CCreateContext*) override
     {
-        return !m_bFailPanes && m_client.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), this,
-                                                AFX_IDW_PANE_FIRST);
+        return !m_bFailPanes &&
+               m_client.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), this, AFX_IDW_PANE_FIRST);
     }
     QMainWindow* Widget() const { return static_cast<QMainWindow*>(WindowBridge::Widget(this)); }
 
@@ -340,8 +334,8 @@ TEST_F(FrameTest, CommandBarButtonsCarryTheirImagesNamesAndCommands)
         UINT nID;
         const char* toolTip;
     };
-    for (const Names& n : {Names{ID_T_CUT, "Cut"}, Names{ID_T_DELETE, "Delete the selection"},
-                           Names{ID_T_RENAME, "Rename"}}) {
+    for (const Names& n :
+         {Names{ID_T_CUT, "Cut"}, Names{ID_T_DELETE, "Delete the selection"}, Names{ID_T_RENAME, "Rename"}}) {
         QToolButton* pButton = Button(n.nID);
         ASSERT_NE(pButton, nullptr) << n.toolTip;
         EXPECT_EQ(pButton->toolTip(), QString::fromUtf8(n.toolTip));

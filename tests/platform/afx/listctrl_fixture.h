@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/afx/ctrlview.h"
-#include "platform/afx/listctrl.h"
 #include "platform/afx/list_widget.h"
+#include "platform/afx/listctrl.h"
 #include "tests/platform/afx/ctrl_test_support.h"
 
 namespace list_test {
@@ -143,7 +143,8 @@ protected:
         const int y = port->height() / 2;
         QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
         QTest::mouseMove(port, QPoint(x + (cxPixels - header->sectionSize(nColumn)), y));
-        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(x + (cxPixels - header->sectionSize(nColumn)), y));
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier,
+                            QPoint(x + (cxPixels - header->sectionSize(nColumn)), y));
         PumpAfxEvents();
     }
 

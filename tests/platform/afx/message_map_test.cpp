@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         Dispatch{"CommandIsNotMessage", WM_COMMAND, 0, WM_CLOSE, false, false, "", 0},
         Dispatch{"ReflectedAtOwnWindow", WM_NOTIFY, CODE_CHANGED, 0, true, true, "base:reflect-changed", 11},
         Dispatch{"ReflectEntryIgnoresChildren", WM_NOTIFY, CODE_CHANGED, ID_CHILD, false, false, "", 0},
-        Dispatch{"ChildNotifyByCodeAndId", WM_NOTIFY, CODE_CLICKED, ID_CHILD, false, true, "derived:child-clicked 7", 22},
+        Dispatch{"ChildNotifyByCodeAndId", WM_NOTIFY, CODE_CLICKED, ID_CHILD, false, true, "derived:child-clicked 7",
+                 22},
         Dispatch{"ChildNotifyOtherId", WM_NOTIFY, CODE_CLICKED, ID_CHILD + 1, false, false, "", 0},
         Dispatch{"ChildEntryIgnoresOwnNotification", WM_NOTIFY, CODE_CLICKED, ID_CHILD, true, false, "", 0}),
     [](const ::testing::TestParamInfo<Dispatch>& p) { return std::string(p.param.name); });
@@ -121,7 +122,8 @@ TEST(MessageMap, EveryChainEndsAtTheCommandTarget)
 
     CDerivedTarget derived;
     int nMaps = 0;
-    for (const AFX_MSGMAP* pMap = static_cast<const CCmdTarget&>(derived).GetMessageMap(); pMap; pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr)
+    for (const AFX_MSGMAP* pMap = static_cast<const CCmdTarget&>(derived).GetMessageMap(); pMap;
+         pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr)
         ++nMaps;
     EXPECT_EQ(nMaps, 3);  // derived, base, CCmdTarget
 }

@@ -22,7 +22,7 @@ public:
     int m_nRadius = 7;
 
 protected:
-    CCircle() = default;   // only the record creates one
+    CCircle() = default;  // only the record creates one
 };
 IMPLEMENT_DYNCREATE(CCircle, CShape)
 
@@ -54,7 +54,7 @@ TEST(RuntimeClass, IsKindOfWalksTheBasesAndNeverDown)
     EXPECT_TRUE(square.IsKindOf(RUNTIME_CLASS(CSquare)));
     EXPECT_TRUE(square.IsKindOf(RUNTIME_CLASS(CShape)));
     EXPECT_TRUE(square.IsKindOf(RUNTIME_CLASS(CObject)));
-    EXPECT_FALSE(square.IsKindOf(RUNTIME_CLASS(CCircle)));   // a sibling
+    EXPECT_FALSE(square.IsKindOf(RUNTIME_CLASS(CCircle)));  // a sibling
     EXPECT_FALSE(square.IsKindOf(nullptr));
     EXPECT_FALSE(RUNTIME_CLASS(CShape)->IsDerivedFrom(RUNTIME_CLASS(CSquare)));
     EXPECT_TRUE(RUNTIME_CLASS(CCircle)->IsDerivedFrom(RUNTIME_CLASS(CObject)));
@@ -66,9 +66,9 @@ TEST(RuntimeClass, DynCreateClassIsCreatedFromItsRecord)
     std::unique_ptr<CObject> pObject(RUNTIME_CLASS(CCircle)->CreateObject());
     ASSERT_NE(pObject, nullptr);
     EXPECT_EQ(pObject->GetRuntimeClass(), RUNTIME_CLASS(CCircle));
-    EXPECT_EQ(static_cast<CCircle*>(pObject.get())->m_nRadius, 7);   // constructed, not just allocated
+    EXPECT_EQ(static_cast<CCircle*>(pObject.get())->m_nRadius, 7);  // constructed, not just allocated
     pObject.reset();
-    EXPECT_EQ(g_nDestroyed, 1);   // deleted through CObject's virtual destructor
+    EXPECT_EQ(g_nDestroyed, 1);  // deleted through CObject's virtual destructor
 }
 
 TEST(RuntimeClass, DynamicOnlyClassesCannotBeCreated)

@@ -79,7 +79,8 @@ END_MESSAGE_MAP()
 // Styles shade a selection a little; what matters is that it is the selection's colour.
 bool Near(QRgb a, QRgb b)
 {
-    return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 && std::abs(qBlue(a) - qBlue(b)) <= 12;
+    return std::abs(qRed(a) - qRed(b)) <= 12 && std::abs(qGreen(a) - qGreen(b)) <= 12 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 12;
 }
 
 // Counts the pixels of r (in image coordinates) in the selection colour of either group.

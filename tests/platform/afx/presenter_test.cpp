@@ -193,7 +193,8 @@ TEST(PlatformRunModal, ReturnsTheResultTheDialogEndedWith)
     static const DialogTemplate dialogs[] = {
         {300, u"Probe", WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_CAPTIONOKBTN, 120, 40, u"System", 8, controls, 1},
     };
-    static const ResourceTable table = {nullptr, 0, nullptr, 0, nullptr, 0, dialogs, 1, nullptr, 0, nullptr, 0, nullptr};
+    static const ResourceTable table = {nullptr, 0,       nullptr, 0,       nullptr, 0,      dialogs,
+                                        1,       nullptr, 0,       nullptr, 0,       nullptr};
     const ResourceTable* pPrevious = AfxGetResources();
     AfxSetResources(&table);
 

@@ -57,9 +57,9 @@ TEST(TreeModelTest, NoCodeOrForgedValueNamesAnItem)
     const HTREEITEM h = model.Handle(slot);
     const auto value = reinterpret_cast<std::uintptr_t>(h);
     for (HTREEITEM forged : {static_cast<HTREEITEM>(nullptr), TVI_ROOT, TVI_FIRST, TVI_LAST, TVI_SORT,
-                             reinterpret_cast<HTREEITEM>(value & 0xFFFFFFFFu),            // the slot alone
+                             reinterpret_cast<HTREEITEM>(value & 0xFFFFFFFFu),                // the slot alone
                              reinterpret_cast<HTREEITEM>(value + (std::uintptr_t{1} << 32)),  // a later generation
-                             reinterpret_cast<HTREEITEM>(value + 1),                        // a slot never used
+                             reinterpret_cast<HTREEITEM>(value + 1),                          // a slot never used
                              reinterpret_cast<HTREEITEM>(value & ~std::uintptr_t{0xFFFFFFFFu})}) {  // the root's
         EXPECT_EQ(model.Find(forged), TreeModel::kNone) << reinterpret_cast<std::uintptr_t>(forged);
     }

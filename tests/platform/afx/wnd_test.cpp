@@ -169,7 +169,8 @@ TEST_F(WndTest, CloseEventReachesTheMapAndTheWindowDecides)
     EXPECT_EQ(wnd.GetSafeHwnd(), nullptr);
     PumpAfxEvents();
     EXPECT_TRUE(widget.isNull());
-    EXPECT_EQ(g_log, (std::vector<std::string>{"w:create+adjusted", "w:close", "w:close", "w:destroy", "w:widget-gone"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"w:create+adjusted", "w:close", "w:close", "w:destroy", "w:widget-gone"}));
 }
 
 TEST_F(WndTest, DestroyWindowTakesChildWindowsDownFirst)

@@ -44,9 +44,8 @@ TEST(DesktopPrograms, TheDesktopsAssociationsDecide)
     desktop.Folder("data")
         .Link("data/mime", mime)
         .Folder("data/applications")
-        .File("data/applications/viewer.desktop",
-              "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %u\n"
-              "MimeType=text/plain;x-scheme-handler/https;\n")
+        .File("data/applications/viewer.desktop", "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true %u\n"
+                                                  "MimeType=text/plain;x-scheme-handler/https;\n")
         // The index that the desktop's own tools keep beside the entries.
         .File("data/applications/mimeinfo.cache",
               "[MIME Cache]\ntext/plain=viewer.desktop;\nx-scheme-handler/https=viewer.desktop;\n")

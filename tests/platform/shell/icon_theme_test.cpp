@@ -84,7 +84,8 @@ protected:
             }
         }
         for (const ThemeIcon& icon : kIcons) {
-            for (const auto& [size, rgb] : {std::pair{16, icon.at16}, std::pair{32, icon.at32}, std::pair{64, icon.at64}}) {
+            for (const auto& [size, rgb] :
+                 {std::pair{16, icon.at16}, std::pair{32, icon.at32}, std::pair{64, icon.at64}}) {
                 QImage image(size, size, QImage::Format_ARGB32);
                 image.fill(rgb);
                 ASSERT_TRUE(image.save(QStringLiteral("%1/%2x%2/%3/%4.png")
@@ -95,9 +96,8 @@ protected:
         }
         QFile index(root + QStringLiteral("/index.theme"));
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-        index.write(QStringLiteral("[Icon Theme]\nName=%1\nDirectories=%2\n\n%3")
-                        .arg(name, directories, sections)
-                        .toUtf8());
+        index.write(
+            QStringLiteral("[Icon Theme]\nName=%1\nDirectories=%2\n\n%3").arg(name, directories, sections).toUtf8());
         index.close();
         if (bUse) {
             QIcon::setThemeSearchPaths({folder});

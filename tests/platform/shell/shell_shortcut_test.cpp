@@ -88,7 +88,7 @@ TEST_F(OpenShortcutTest, AShortcutOpensItsTargetFileOrFolder)
     };
     const Case cases[] = {
         {u"\\Letter.lnk", "Docs/Letter.txt"},
-        {u"\\Docs.LNK", "Docs"},              // the desktop's file manager takes a folder URL
+        {u"\\Docs.LNK", "Docs"},  // the desktop's file manager takes a folder URL
         {u"\\Unquoted.lnk", "Docs/Letter.txt"},
         {u"\\Again.lnk", "Docs/Letter.txt"},  // a shortcut to a shortcut
     };

@@ -266,8 +266,8 @@ TEST_F(ShellTest, AFailureIsToldUnlessTheCallerAsksForSilence)
          u"There is no program to open https://folvane.example.org/."},
         {"MissingFile", u"\\Docs\\Gone.txt", nullptr, true, ERROR_FILE_NOT_FOUND, 2, u"Cannot find \\Docs\\Gone.txt."},
         {"ALinkOutOfTheRoot", u"\\Out", nullptr, true, ERROR_ACCESS_DENIED, 2, u"Cannot open \\Out."},
-        {"AnAddressTheBrowserDoesNotTake", kDeviceBrowserPath, u"file:///etc/passwd", true, ERROR_INVALID_PARAMETER,
-         31, nullptr},
+        {"AnAddressTheBrowserDoesNotTake", kDeviceBrowserPath, u"file:///etc/passwd", true, ERROR_INVALID_PARAMETER, 31,
+         nullptr},
         {"AVerbTheShellDoesNotKnow", nullptr, nullptr, true, ERROR_INVALID_PARAMETER, 31, nullptr},
         {"Opened", u"\\Letter.txt", nullptr, true, ERROR_SUCCESS, 42, nullptr},
     };

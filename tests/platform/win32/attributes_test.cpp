@@ -56,9 +56,9 @@ TEST(DosAttrib, ReadsEveryStoredForm)
         ASSERT_TRUE(device::ParseDosAttrib(value, attributes));
         EXPECT_EQ(attributes, expected);
     }
-    for (const Bytes& bad : {Bytes{}, Of({'0', 'x', '2'}), Of({'2', '0', 0}), Of({'0', 'x', 'g', 0}),
-                             Of({'0', 'x', '2', 0, 9, 0, 9, 0, 1, 0, 0, 0, 2, 0, 0, 0}),
-                             Of({'0', 'x', '2', 0, 3, 0, 3, 0, 1, 0})}) {
+    for (const Bytes& bad :
+         {Bytes{}, Of({'0', 'x', '2'}), Of({'2', '0', 0}), Of({'0', 'x', 'g', 0}),
+          Of({'0', 'x', '2', 0, 9, 0, 9, 0, 1, 0, 0, 0, 2, 0, 0, 0}), Of({'0', 'x', '2', 0, 3, 0, 3, 0, 1, 0})}) {
         std::uint32_t attributes;
         EXPECT_FALSE(device::ParseDosAttrib(bad, attributes));
     }

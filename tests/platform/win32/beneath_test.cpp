@@ -29,23 +29,29 @@ struct Walk {
     int nOpenat2Error;
 };
 
-void PrintTo(const Walk& w, std::ostream* os) { *os << w.name; }
+void PrintTo(const Walk& w, std::ostream* os)
+{
+    *os << w.name;
+}
 
 class Beneath : public ::testing::TestWithParam<Walk> {
 protected:
     void SetUp() override
     {
-        outer.Folder("secret").File("secret/f.txt", "outside").Folder("secret/empty").Folder("secret/dir").File(
-            "secret/dir/x", "x");
+        outer.Folder("secret")
+            .File("secret/f.txt", "outside")
+            .Folder("secret/empty")
+            .Folder("secret/dir")
+            .File("secret/dir/x", "x");
         const std::string devName = dev.Host().substr(outer.Host().size() + 1);
         dev.Folder("docs")
             .File("docs/a.txt", "a")
-            .Link("out", outer.Host("secret"))                 // absolute, out
-            .Link("up", "../secret")                            // relative, out by ".."
+            .Link("out", outer.Host("secret"))                     // absolute, out
+            .Link("up", "../secret")                               // relative, out by ".."
             .Link("deep", "docs/../../" + devName + "/../secret")  // in and out again
-            .Link("in", "docs")                                 // relative, inside
-            .Link("inabs", dev.Host("docs"))                    // absolute, inside
-            .Link("chain", "inabs")                             // a link to a link inside
+            .Link("in", "docs")                                    // relative, inside
+            .Link("inabs", dev.Host("docs"))                       // absolute, inside
+            .Link("chain", "inabs")                                // a link to a link inside
             .Link("loop", "loop");
         DeviceFaultSettings().nOpenat2Error = GetParam().nOpenat2Error;
     }
@@ -71,11 +77,13 @@ TEST_P(Beneath, NothingPassesThroughALinkOutOfTheRoot)
         SCOPED_TRACE(std::string(l.begin() + 1, l.end()));
         WIN32_FIND_DATAW data;
         const std::pair<const char*, std::function<BOOL()>> calls[] = {
-            {"list", [&] {
+            {"list",
+             [&] {
                  HANDLE h = FindFirstFileW((l + u"\\*").c_str(), &data);
                  return h == INVALID_HANDLE_VALUE ? FALSE : (FindClose(h), TRUE);
              }},
-            {"find", [&] {
+            {"find",
+             [&] {
                  HANDLE h = FindFirstFileW((l + u"\\f.txt").c_str(), &data);
                  return h == INVALID_HANDLE_VALUE ? FALSE : (FindClose(h), TRUE);
              }},

@@ -1,7 +1,7 @@
 // Changing the file system: what callers rely on. Nothing is ever replaced or half
 // written, a read-only file and a full folder are refused, links are handled as links.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -61,8 +61,13 @@ TEST_F(Changes, CreateDirectory)
 
 TEST_F(Changes, DeleteFileRefusesReadOnlyFilesAndFoldersAndRemovesLinksNotTargets)
 {
-    dev.Folder("dir").File("ro.txt").Mode("ro.txt", 0444).File("target.txt", "kept")
-        .Link("link", "target.txt").Link("dirlink", "dir").File("plain.txt");
+    dev.Folder("dir")
+        .File("ro.txt")
+        .Mode("ro.txt", 0444)
+        .File("target.txt", "kept")
+        .Link("link", "target.txt")
+        .Link("dirlink", "dir")
+        .File("plain.txt");
     const std::pair<const char16_t*, DWORD> refused[] = {
         {u"\\ro.txt", ERROR_ACCESS_DENIED},
         {u"\\dir", ERROR_ACCESS_DENIED},
@@ -115,11 +120,10 @@ protected:
 
 TEST_P(Moves, MoveNeverReplacesAnExistingTarget)
 {
-    dev.File("a.txt", "a").File("b.txt", "b").Folder("d1").File("d1/x", "x").Folder("d2").Folder("full")
-        .File("full/y");
+    dev.File("a.txt", "a").File("b.txt", "b").Folder("d1").File("d1/x", "x").Folder("d2").Folder("full").File("full/y");
     const std::pair<const char16_t*, const char16_t*> clashes[] = {
-        {u"\\a.txt", u"\\b.txt"}, {u"\\d1", u"\\d2"}, {u"\\d1", u"\\full"}, {u"\\a.txt", u"\\d2"},
-        {u"\\d1", u"\\b.txt"},
+        {u"\\a.txt", u"\\b.txt"}, {u"\\d1", u"\\d2"},    {u"\\d1", u"\\full"},
+        {u"\\a.txt", u"\\d2"},    {u"\\d1", u"\\b.txt"},
     };
     for (const auto& [from, to] : clashes) {
         SetLastError(0);
@@ -134,9 +138,15 @@ TEST_P(Moves, MoveNeverReplacesAnExistingTarget)
 
 TEST_P(Moves, MoveTakesFilesFoldersAndLinksWhole)
 {
-    dev.File("a.txt", "data").Mode("a.txt", 0640).ModifiedAt("a.txt", 1600000000)
-        .Folder("tree").Folder("tree/sub").File("tree/sub/deep.txt", "deep").Link("tree/link", "sub")
-        .ModifiedAt("tree/sub", 1500000000).Folder("into");
+    dev.File("a.txt", "data")
+        .Mode("a.txt", 0640)
+        .ModifiedAt("a.txt", 1600000000)
+        .Folder("tree")
+        .Folder("tree/sub")
+        .File("tree/sub/deep.txt", "deep")
+        .Link("tree/link", "sub")
+        .ModifiedAt("tree/sub", 1500000000)
+        .Folder("into");
     ASSERT_TRUE(MoveFileW(u"\\a.txt", u"\\into\\renamed.txt"));
     ASSERT_TRUE(MoveFileW(u"\\tree", u"\\into\\tree"));
     EXPECT_FALSE(dev.Exists("a.txt") || dev.Exists("tree"));
@@ -180,8 +190,7 @@ std::string WayName(const ::testing::TestParamInfo<MoveWay>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, Moves,
-                         ::testing::Values(MoveWay::NoReplace, MoveWay::FlagRefused, MoveWay::CrossDevice),
-                         WayName);
+                         ::testing::Values(MoveWay::NoReplace, MoveWay::FlagRefused, MoveWay::CrossDevice), WayName);
 
 TEST_F(Changes, MoveBetweenFileSystemsThatFailsHalfWayLeavesTheSourceAndNoCopy)
 {
@@ -224,8 +233,13 @@ TEST_F(Changes, MoveOntoAnotherRealFileSystem)
 
 TEST_F(Changes, CopyNeverOverwritesAndKeepsTimeAndPermissions)
 {
-    dev.File("a.txt", "new").Mode("a.txt", 0750).ModifiedAt("a.txt", 1234567890).File("b.txt", "old")
-        .Folder("dir").File("target.txt", "t").Link("link", "target.txt");
+    dev.File("a.txt", "new")
+        .Mode("a.txt", 0750)
+        .ModifiedAt("a.txt", 1234567890)
+        .File("b.txt", "old")
+        .Folder("dir")
+        .File("target.txt", "t")
+        .Link("link", "target.txt");
     SetLastError(0);
     EXPECT_FALSE(CopyFileW(u"\\a.txt", u"\\b.txt", TRUE));
     EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
@@ -269,18 +283,20 @@ TEST_F(Changes, CopyAppearsWholeOrNotAtAll)
 // written.
 TEST_F(Changes, CopyFailIfExistsNamesTheTargetBeforeAFullDisk)
 {
-    dev.File("a.txt", "new").Folder("dir").Folder("dir/folder").File("dir/folder/in.txt", "in")
-        .File("dir/ro.txt", "old").Mode("dir/ro.txt", 0444);
+    dev.File("a.txt", "new")
+        .Folder("dir")
+        .Folder("dir/folder")
+        .File("dir/folder/in.txt", "in")
+        .File("dir/ro.txt", "old")
+        .Mode("dir/ro.txt", 0444);
     struct Case {
         const char16_t* pszTarget;
         bool bDiskFull;
         DWORD dwError;
     };
     const Case cases[] = {
-        {u"\\dir\\folder", false, ERROR_FILE_EXISTS},
-        {u"\\dir\\folder", true, ERROR_FILE_EXISTS},
-        {u"\\dir\\ro.txt", false, ERROR_FILE_EXISTS},
-        {u"\\dir\\ro.txt", true, ERROR_FILE_EXISTS},
+        {u"\\dir\\folder", false, ERROR_FILE_EXISTS}, {u"\\dir\\folder", true, ERROR_FILE_EXISTS},
+        {u"\\dir\\ro.txt", false, ERROR_FILE_EXISTS}, {u"\\dir\\ro.txt", true, ERROR_FILE_EXISTS},
         {u"\\dir\\none.txt", true, ERROR_DISK_FULL},
     };
     for (bool bNoUnnamedFiles : {false, true}) {
@@ -309,8 +325,7 @@ TEST_F(Changes, PuttingInPlaceLosesToATargetMadeMeanwhile)
 {
     for (bool flagRefused : {false, true}) {
         DeviceFaultSettings().bNoReplaceUnsupported = flagRefused;
-        dev.File("tmp", "copy").File("target", "theirs").Folder("tmpdir").Folder("targetdir")
-            .File("targetdir/keep");
+        dev.File("tmp", "copy").File("target", "theirs").Folder("tmpdir").Folder("targetdir").File("targetdir/keep");
         device::Fd root(open(dev.Host().c_str(), O_PATH | O_DIRECTORY));
         EXPECT_EQ(device::PlaceNoReplace(root.Get(), "tmp", root.Get(), "target", false), EEXIST);
         EXPECT_EQ(device::PlaceNoReplace(root.Get(), "tmpdir", root.Get(), "targetdir", true), EEXIST);

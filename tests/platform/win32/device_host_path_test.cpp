@@ -28,8 +28,15 @@ TEST(DevicePathOf, MapsPathsBelowTheRootAndRefusesTheRest)
         {"nested", root + "/a/b c/d", true, u"\\a\\b c\\d"},
         {"the root itself", root, true, u"\\"},
         {"the root with a slash", root + "/", true, u"\\"},
-        {"non-UTF-8 bytes", root + "/a\xFF" "b", true, u"\\a\xDCFF" u"b"},
-        {"a name holding a backslash", root + "/back\\slash", true, u"\\back\xF05C" u"slash"},
+        {"non-UTF-8 bytes",
+         root + "/a\xFF"
+                "b",
+         true,
+         u"\\a\xDCFF"
+         u"b"},
+        {"a name holding a backslash", root + "/back\\slash", true,
+         u"\\back\xF05C"
+         u"slash"},
         {"dots and doubled slashes", root + "/./a//./b/", true, u"\\a\\b"},
         {"dot dot that stays inside", root + "/a/../b", true, u"\\b"},
         {"longest that fits", root + "/" + a128 + "/" + std::string(129, 'b'), true,
@@ -55,7 +62,11 @@ TEST(DevicePathOf, MapsPathsBelowTheRootAndRefusesTheRest)
 TEST(DevicePathOf, RoundTripsWithHostPathOf)
 {
     TempDevice dev;
-    for (const char16_t* path : {u"\\a\xDCFF" u"b", u"\\x\\back\xF05C" u"slash", u"\\caf\u00E9"}) {
+    for (const char16_t* path : {u"\\a\xDCFF"
+                                 u"b",
+                                 u"\\x\\back\xF05C"
+                                 u"slash",
+                                 u"\\caf\u00E9"}) {
         std::string host;
         ASSERT_TRUE(device::HostPathOf(path, host));
         std::u16string back;

@@ -23,11 +23,17 @@ TEST(DeviceNames, MapLosslesslyBothWays)
         {"ascii", "notes.txt", u"notes.txt"},
         {"two-byte", "caf\xC3\xA9", u"caf\u00E9"},
         {"astral", "\xF0\x9F\x98\x80.png", u"\U0001F600.png"},
-        {"invalid byte", "a\xFF" "b", u"a\xDCFF" u"b"},
+        {"invalid byte",
+         "a\xFF"
+         "b",
+         u"a\xDCFF"
+         u"b"},
         {"lone continuation", "\x80", u"\xDC80"},
         {"truncated sequence", "x\xE2\x82", u"x\xDCE2\xDC82"},
         {"encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
-        {"host backslash", "a\\b", u"a\xF05C" u"b"},
+        {"host backslash", "a\\b",
+         u"a\xF05C"
+         u"b"},
         {"host stand-in char", "\xEF\x81\x9C", u"\xDCEF\xDC81\xDC9C"},
     };
     for (const auto& c : cases) {
@@ -61,17 +67,25 @@ TEST(DeviceNames, RefusesNamesNoHostNameMapsTo)
 TEST(DeviceNames, EntriesWithUnusualHostNamesRoundTripThroughTheDevice)
 {
     TempDevice dev;
-    dev.File("a\xFF" "b").File("back\\slash");
+    dev.File("a\xFF"
+             "b")
+        .File("back\\slash");
     WIN32_FIND_DATAW data;
-    for (const char16_t* path : {u"\\a\xDCFF" u"b", u"\\back\xF05C" u"slash"}) {
+    for (const char16_t* path : {u"\\a\xDCFF"
+                                 u"b",
+                                 u"\\back\xF05C"
+                                 u"slash"}) {
         HANDLE h = FindFirstFileW(path, &data);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         EXPECT_EQ(std::u16string(data.cFileName), std::u16string(path + 1));
         FindClose(h);
     }
-    ASSERT_TRUE(MoveFileW(u"\\a\xDCFF" u"b", u"\\plain"));
+    ASSERT_TRUE(MoveFileW(u"\\a\xDCFF"
+                          u"b",
+                          u"\\plain"));
     EXPECT_TRUE(dev.Exists("plain"));
-    EXPECT_FALSE(dev.Exists("a\xFF" "b"));
+    EXPECT_FALSE(dev.Exists("a\xFF"
+                            "b"));
 }
 
 TEST(DevicePaths, BadPathsAreRefusedAndNothingOutsideTheRootIsReached)

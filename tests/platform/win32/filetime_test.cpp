@@ -30,14 +30,14 @@ struct SystemTimeCase {
 };
 
 const SystemTimeCase kSystemTimeCases[] = {
-    {0, 1601, 1, 1, 1, 0, 0, 0, 0},                              // the first instant, a Monday
-    {315359999990000ULL, 1601, 12, 31, 1, 23, 59, 59, 999},      // end of the first year
-    {94405824000000000ULL, 1900, 3, 1, 4, 0, 0, 0, 0},           // 1900 is no leap year
-    {116444736000000000ULL, 1970, 1, 1, 4, 0, 0, 0, 0},          // the Unix epoch, a Thursday
-    {125963423999999999ULL, 2000, 2, 29, 2, 23, 59, 59, 999},    // 2000 is a leap year
-    {133536836967890000ULL, 2024, 2, 29, 4, 12, 34, 56, 789},    // a leap day
-    {9223149887999990000ULL, 30827, 12, 31, 5, 23, 59, 59, 999}, // end of year 30827
-    {0x7FFFFFFFFFFFFFFFULL, 30828, 9, 14, 4, 2, 48, 5, 477},     // the largest valid value
+    {0, 1601, 1, 1, 1, 0, 0, 0, 0},                               // the first instant, a Monday
+    {315359999990000ULL, 1601, 12, 31, 1, 23, 59, 59, 999},       // end of the first year
+    {94405824000000000ULL, 1900, 3, 1, 4, 0, 0, 0, 0},            // 1900 is no leap year
+    {116444736000000000ULL, 1970, 1, 1, 4, 0, 0, 0, 0},           // the Unix epoch, a Thursday
+    {125963423999999999ULL, 2000, 2, 29, 2, 23, 59, 59, 999},     // 2000 is a leap year
+    {133536836967890000ULL, 2024, 2, 29, 4, 12, 34, 56, 789},     // a leap day
+    {9223149887999990000ULL, 30827, 12, 31, 5, 23, 59, 59, 999},  // end of year 30827
+    {0x7FFFFFFFFFFFFFFFULL, 30828, 9, 14, 4, 2, 48, 5, 477},      // the largest valid value
 };
 
 TEST(FileTimeToSystemTime, KnownValues)
@@ -62,7 +62,7 @@ TEST(FileTimeToSystemTime, AgreesWithGmtimeAcrossTheCenturies)
 {
     // 1601..9999 in uneven steps, so that every month, weekday and time of day comes by.
     constexpr std::int64_t kEpochSeconds = 11'644'473'600;
-    constexpr std::int64_t kEnd = 253'402'300'799 + kEpochSeconds; // 9999-12-31 23:59:59
+    constexpr std::int64_t kEnd = 253'402'300'799 + kEpochSeconds;  // 9999-12-31 23:59:59
     for (std::int64_t s = 0; s <= kEnd; s += 86'400 * 13 + 3'607) {
         const FILETIME ft = Ft(static_cast<std::uint64_t>(s) * 10'000'000ULL);
         SYSTEMTIME st{};
@@ -134,8 +134,8 @@ private:
     std::optional<std::string> m_oldTz;
 };
 
-constexpr std::uint64_t kJanuary2024 = 133497936000000000ULL; // 2024-01-15 12:00 UTC
-constexpr std::uint64_t kJuly2024 = 133655184000000000ULL;    // 2024-07-15 12:00 UTC
+constexpr std::uint64_t kJanuary2024 = 133497936000000000ULL;  // 2024-01-15 12:00 UTC
+constexpr std::uint64_t kJuly2024 = 133655184000000000ULL;     // 2024-07-15 12:00 UTC
 
 TEST_F(LocalFileTime, UtcLeavesTheValueAlone)
 {
@@ -168,7 +168,7 @@ TEST_F(LocalFileTime, RefusesWhatItCannotRepresent)
 {
     FILETIME local{};
     UseTz("EST5");
-    FILETIME ft = Ft(0); // 1601-01-01 00:00 UTC is still 1600 in New York
+    FILETIME ft = Ft(0);  // 1601-01-01 00:00 UTC is still 1600 in New York
     SetLastError(ERROR_SUCCESS);
     EXPECT_FALSE(FileTimeToLocalFileTime(&ft, &local));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
@@ -187,4 +187,4 @@ TEST_F(LocalFileTime, RefusesWhatItCannotRepresent)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-} // namespace
+}  // namespace

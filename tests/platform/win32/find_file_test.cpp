@@ -30,8 +30,12 @@ std::map<std::u16string, DWORD> Search(const char16_t* pattern)
 TEST(FindFile, SearchYieldsEveryEntryOnceAndNeverDotOrDotDot)
 {
     TempDevice dev;
-    dev.Folder("Temp").File("Temp/a.txt", "12345").File("Temp/noext").File("Temp/.hidden")
-        .Folder("Temp/sub").File("Temp/sub/deep.txt");
+    dev.Folder("Temp")
+        .File("Temp/a.txt", "12345")
+        .File("Temp/noext")
+        .File("Temp/.hidden")
+        .Folder("Temp/sub")
+        .File("Temp/sub/deep.txt");
     auto found = Search(u"\\Temp\\*.*");
     ASSERT_EQ(found.size(), 4u);
     EXPECT_TRUE(found.count(u"a.txt") && found.count(u"noext") && found.count(u".hidden") && found.count(u"sub"));
@@ -51,7 +55,8 @@ TEST(FindFile, PathWithoutWildcardFindsThatEntry)
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_EQ(std::u16string(data.cFileName), u"a.txt");
     EXPECT_EQ(data.nFileSizeLow, 5u);
-    std::uint64_t ticks = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    std::uint64_t ticks = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                          data.ftLastWriteTime.dwLowDateTime;
     EXPECT_EQ(ticks, 1700000000ULL * 10000000 + 116444736000000000ULL);
     EXPECT_FALSE(FindNextFileW(h, &data));
     EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
@@ -76,11 +81,9 @@ TEST(FindFile, MissingFolderAndMissingEntryGiveDifferentErrors)
     TempDevice dev;
     dev.Folder("Temp").Folder("Empty").File("file.txt");
     const std::pair<const char16_t*, DWORD> cases[] = {
-        {u"\\Missing\\*.*", ERROR_PATH_NOT_FOUND},
-        {u"\\Missing\\a.txt", ERROR_PATH_NOT_FOUND},
-        {u"\\file.txt\\*.*", ERROR_PATH_NOT_FOUND},  // a file is no folder
-        {u"\\Temp\\missing.txt", ERROR_FILE_NOT_FOUND},
-        {u"\\Empty\\*.*", ERROR_FILE_NOT_FOUND},     // nothing matches
+        {u"\\Missing\\*.*", ERROR_PATH_NOT_FOUND},      {u"\\Missing\\a.txt", ERROR_PATH_NOT_FOUND},
+        {u"\\file.txt\\*.*", ERROR_PATH_NOT_FOUND},                                               // a file is no folder
+        {u"\\Temp\\missing.txt", ERROR_FILE_NOT_FOUND}, {u"\\Empty\\*.*", ERROR_FILE_NOT_FOUND},  // nothing matches
     };
     for (const auto& [pattern, error] : cases) {
         SCOPED_TRACE(testing::Message() << "case " << &pattern - &cases[0].first);
@@ -94,8 +97,12 @@ TEST(FindFile, MissingFolderAndMissingEntryGiveDifferentErrors)
 TEST(FindFile, LinksAreEntriesOfTheirOwnAndALinkedFolderCanBeSearched)
 {
     TempDevice dev;
-    dev.Folder("real").File("real/inside.txt").File("file.txt")
-        .Link("tofolder", "real").Link("tofile", "file.txt").Link("dangling", "nowhere");
+    dev.Folder("real")
+        .File("real/inside.txt")
+        .File("file.txt")
+        .Link("tofolder", "real")
+        .Link("tofile", "file.txt")
+        .Link("dangling", "nowhere");
     auto found = Search(u"\\*.*");
     EXPECT_EQ(found[u"tofolder"], FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(found[u"tofile"], FILE_ATTRIBUTE_REPARSE_POINT);
@@ -106,7 +113,11 @@ TEST(FindFile, LinksAreEntriesOfTheirOwnAndALinkedFolderCanBeSearched)
 TEST(FindFile, FolderOnlySearchYieldsFoldersAndLinksToFolders)
 {
     TempDevice dev;
-    dev.Folder("d").File("f.txt").Folder("real").Link("tofolder", "real").Link("tofile", "f.txt")
+    dev.Folder("d")
+        .File("f.txt")
+        .Folder("real")
+        .Link("tofolder", "real")
+        .Link("tofile", "f.txt")
         .Link("dangling", "nowhere");
     std::map<std::u16string, DWORD> found;
     WIN32_FIND_DATAW data;

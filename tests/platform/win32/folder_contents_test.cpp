@@ -46,10 +46,7 @@ protected:
     {
         static_cast<FolderContents*>(pContext)->failures.push_back({kind, pszName, pszTarget});
     }
-    BOOL Copy(LPCWSTR pszSource, LPCWSTR pszTarget)
-    {
-        return CopyFolderContents(pszSource, pszTarget, &Record, this);
-    }
+    BOOL Copy(LPCWSTR pszSource, LPCWSTR pszTarget) { return CopyFolderContents(pszSource, pszTarget, &Record, this); }
     // The device name the search gives the only entry of a folder.
     std::u16string OnlyName(LPCWSTR pszPattern)
     {
@@ -131,15 +128,20 @@ TEST_F(FolderContents, AFolderThatBecameALinkIsNotWalked)
     EXPECT_EQ(dev.CountEntries("Dest"), 0);
 }
 
-
 // A folder that vanishes in the middle of the walk is reported once and not made; the
 // rest of its parent is copied.
 TEST_F(FolderContents, AFolderThatVanishesMidWalkIsReportedOnce)
 {
-    dev.Folder("Src").Folder("Src/Gone").File("Src/Gone/g.txt", "g").File("Src/keep.txt", "k")
-        .Folder("Src/Sub").File("Src/Sub/s.txt", "s").Folder("Dest");
+    dev.Folder("Src")
+        .Folder("Src/Gone")
+        .File("Src/Gone/g.txt", "g")
+        .File("Src/keep.txt", "k")
+        .Folder("Src/Sub")
+        .File("Src/Sub/s.txt", "s")
+        .Folder("Dest");
     {
-        ActionSink sink(u"\\Src\\Gone", [&] { RemoveHostTree(dev.Host("Src/Gone")); }, true);
+        ActionSink sink(
+            u"\\Src\\Gone", [&] { RemoveHostTree(dev.Host("Src/Gone")); }, true);
         EXPECT_TRUE(Copy(u"\\Src", u"\\Dest"));
     }
     EXPECT_EQ(failures, (std::vector<Failure>{{FolderCopyFailure::Copy, u"Gone", u"\\Dest\\Gone"}}));
@@ -159,9 +161,9 @@ TEST_F(FolderContents, ASubfolderSwappedForALinkMidWalkIsTakenAsALink)
 
     struct Case {
         const char* pszWhere;
-        std::string target;      // what the link holds
-        TempDevice* pHolder;     // where what it leads to lies
-        std::string led;         // ... and its path there
+        std::string target;   // what the link holds
+        TempDevice* pHolder;  // where what it leads to lies
+        std::string led;      // ... and its path there
     };
     const Case cases[] = {
         {"outside the device", outside.Host("Out"), &outside, "Out"},
@@ -176,15 +178,24 @@ TEST_F(FolderContents, ASubfolderSwappedForALinkMidWalkIsTakenAsALink)
             RemoveHostTree(dev.Host("Aside"));
             failures.clear();
             RemoveHostTree(c.pHolder->Host(c.led));
-            c.pHolder->Folder(c.led).File(c.led + "/o.txt", "o").Folder(c.led + "/Inner")
+            c.pHolder->Folder(c.led)
+                .File(c.led + "/o.txt", "o")
+                .Folder(c.led + "/Inner")
                 .File(c.led + "/Inner/i.txt", "i");
-            dev.Folder("Src").File("Src/a.txt", "a").Folder("Src/Sub").File("Src/Sub/s.txt", "s")
-                .File("Src/z.txt", "z").Folder("Dest");
+            dev.Folder("Src")
+                .File("Src/a.txt", "a")
+                .Folder("Src/Sub")
+                .File("Src/Sub/s.txt", "s")
+                .File("Src/z.txt", "z")
+                .Folder("Dest");
             {
-                ActionSink sink(u"\\Src\\Sub", [&] {
-                    ASSERT_EQ(std::rename(dev.Host("Src/Sub").c_str(), dev.Host("Aside").c_str()), 0);
-                    ASSERT_EQ(::symlink(c.target.c_str(), dev.Host("Src/Sub").c_str()), 0);
-                }, true);
+                ActionSink sink(
+                    u"\\Src\\Sub",
+                    [&] {
+                        ASSERT_EQ(std::rename(dev.Host("Src/Sub").c_str(), dev.Host("Aside").c_str()), 0);
+                        ASSERT_EQ(::symlink(c.target.c_str(), dev.Host("Src/Sub").c_str()), 0);
+                    },
+                    true);
                 EXPECT_TRUE(bCopy ? Copy(u"\\Src", u"\\Dest") : DeleteFolderContents(u"\\Src"));
             }
             EXPECT_EQ(c.pHolder->CountEntries(c.led), 2);

@@ -3,8 +3,8 @@
 // the root as a boundary. No test waits on the clock: each waits for the set's own call,
 // with a bound, and a change made last in a folder of its own shows that the set has read
 // every event before it.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -175,14 +175,18 @@ TEST_F(FolderWatch, ReportsTheFolderOfEachChangeWithItsKind)
     const Case cases[] = {
         {"make folder", [](auto& w, auto&) { ::mkdir((w + "/new").c_str(), 0755); }, {{"w", N}}},
         {"remove folder", [](auto& w, auto&) { ::rmdir((w + "/sub").c_str()); }, {{"w", N}}},
-        {"rename within", [](auto& w, auto&) { std::rename((w + "/f.txt").c_str(), (w + "/g.txt").c_str()); },
+        {"rename within",
+         [](auto& w, auto&) { std::rename((w + "/f.txt").c_str(), (w + "/g.txt").c_str()); },
          {{"w", N}}},
-        {"rename out", [](auto& w, auto& o) { std::rename((w + "/f.txt").c_str(), (o + "/f.txt").c_str()); },
+        {"rename out",
+         [](auto& w, auto& o) { std::rename((w + "/f.txt").c_str(), (o + "/f.txt").c_str()); },
          {{"w", N}}},
-        {"rename in", [](auto& w, auto& o) { std::rename((o + "/g.txt").c_str(), (w + "/g.txt").c_str()); },
+        {"rename in",
+         [](auto& w, auto& o) { std::rename((o + "/g.txt").c_str(), (w + "/g.txt").c_str()); },
          {{"w", N}}},
         {"rename a watched folder in it",
-         [](auto& w, auto&) { std::rename((w + "/sub").c_str(), (w + "/sub2").c_str()); }, {{"w", N}}},
+         [](auto& w, auto&) { std::rename((w + "/sub").c_str(), (w + "/sub2").c_str()); },
+         {{"w", N}}},
         {"remove file", [](auto& w, auto&) { ::unlink((w + "/f.txt").c_str()); }, {{"w", N}}},
         {"make file", [](auto& w, auto&) { WriteTo(w + "/new.txt", ""); }, {{"w", N | D}}},
         {"write file", [](auto& w, auto&) { WriteTo(w + "/f.txt", "more"); }, {{"w", D}}},
@@ -190,8 +194,7 @@ TEST_F(FolderWatch, ReportsTheFolderOfEachChangeWithItsKind)
         {"change mode of folder", [](auto& w, auto&) { ::chmod((w + "/sub").c_str(), 0700); }, {{"w", D}}},
         {"symbolic link", [](auto& w, auto&) { ::symlink("f.txt", (w + "/l").c_str()); }, {{"w", N}}},
         {"hard link", [](auto& w, auto&) { ::link((w + "/f.txt").c_str(), (w + "/h").c_str()); }, {{"w", N}}},
-        {"file in a watched subfolder", [](auto& w, auto&) { WriteTo(w + "/sub/new.txt", "x"); },
-         {{"w\\sub", N | D}}},
+        {"file in a watched subfolder", [](auto& w, auto&) { WriteTo(w + "/sub/new.txt", "x"); }, {{"w\\sub", N | D}}},
         {"unwatched folder", [](auto&, auto& o) { WriteTo(o + "/new.txt", "x"); }, {}},
     };
     int i = 0;
@@ -207,7 +210,8 @@ TEST_F(FolderWatch, ReportsTheFolderOfEachChangeWithItsKind)
         c.change(dev.Host(base + "/w"), dev.Host(base + "/other"));
         Changes expected;
         for (const auto& [name, flags] : c.expected)
-            expected[u"\\" + std::u16string(base.begin(), base.end()) + u"\\" + std::u16string(name.begin(), name.end())] = flags;
+            expected[u"\\" + std::u16string(base.begin(), base.end()) + u"\\" +
+                     std::u16string(name.begin(), name.end())] = flags;
         EXPECT_EQ(ChangesSoFar(), expected);
     }
 }
@@ -386,10 +390,10 @@ TEST_F(FolderWatch, PathsThatCannotBeWatchedFailCleanly)
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
     const std::pair<const char16_t*, DWORD> cases[] = {
-        {u"\\missing", ERROR_FILE_NOT_FOUND},  {u"\\missing\\x", ERROR_PATH_NOT_FOUND},
-        {u"\\f.txt", ERROR_DIRECTORY},         {u"\\f.txt\\x", ERROR_PATH_NOT_FOUND},
-        {u"\\fifo", ERROR_DIRECTORY},          {u"\\socket", ERROR_DIRECTORY},
-        {u"\\bad/name", ERROR_INVALID_NAME},   {u"", ERROR_INVALID_NAME},
+        {u"\\missing", ERROR_FILE_NOT_FOUND}, {u"\\missing\\x", ERROR_PATH_NOT_FOUND},
+        {u"\\f.txt", ERROR_DIRECTORY},        {u"\\f.txt\\x", ERROR_PATH_NOT_FOUND},
+        {u"\\fifo", ERROR_DIRECTORY},         {u"\\socket", ERROR_DIRECTORY},
+        {u"\\bad/name", ERROR_INVALID_NAME},  {u"", ERROR_INVALID_NAME},
         {nullptr, ERROR_INVALID_PARAMETER},
     };
     for (const auto& [path, error] : cases) {

@@ -72,7 +72,7 @@ TEST_F(LocalHeap, SizeIsExactlyWhatWasAskedAndBlocksStayAligned)
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
             if (cb > 0)
                 std::memset(p, 0x5A, cb);
-            EXPECT_EQ(LocalSize(p), cb);   // writing the whole block leaves its size alone
+            EXPECT_EQ(LocalSize(p), cb);  // writing the whole block leaves its size alone
             LocalFree(p);
         }
     }
@@ -131,4 +131,4 @@ TEST(LastError, KeepsWhatWasSet)
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
 }
 
-} // namespace
+}  // namespace

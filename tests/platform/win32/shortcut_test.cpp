@@ -65,26 +65,28 @@ TEST(Shortcut, TheReaderIsTolerant)
     };
     const Case cases[] = {
         {"13#\"\\Temp\\a.txt\"", u"\"\\Temp\\a.txt\""},
-        {"99#\"\\Temp\\a.txt\"", u"\"\\Temp\\a.txt\""},                       // wrong count
-        {"0#\"\\Temp\\a.txt\"", u"\"\\Temp\\a.txt\""},                        // zero count
-        {"#\"\\Temp\\a.txt\"", u"\"\\Temp\\a.txt\""},                         // no count
+        {"99#\"\\Temp\\a.txt\"", u"\"\\Temp\\a.txt\""},  // wrong count
+        {"0#\"\\Temp\\a.txt\"", u"\"\\Temp\\a.txt\""},   // zero count
+        {"#\"\\Temp\\a.txt\"", u"\"\\Temp\\a.txt\""},    // no count
         {";comment\r\n; another\n13#\"\\Temp\\a.txt\"\r\n", u"\"\\Temp\\a.txt\""},
         {"13#\"\\Temp\\a.txt\"?\\Windows\\icons.dll,-3", u"\"\\Temp\\a.txt\""},
-        {"13#\"\\Temp\\why?.txt\"?\\icons.dll,1", u"\"\\Temp\\why?.txt\""},   // '?' inside the quotes stays
+        {"13#\"\\Temp\\why?.txt\"?\\icons.dll,1", u"\"\\Temp\\why?.txt\""},  // '?' inside the quotes stays
         {"10#\\Temp\\a.txt?icon", u"\\Temp\\a.txt"},
         {"30#\"\\Windows\\pword.exe\" \\a.pwd", u"\"\\Windows\\pword.exe\" \\a.pwd"},
-        {"\xEF\xBB\xBF" "13#\"\\Temp\\a.txt\"", u"\"\\Temp\\a.txt\""},
+        {"\xEF\xBB\xBF"
+         "13#\"\\Temp\\a.txt\"",
+         u"\"\\Temp\\a.txt\""},
         {"", nullptr},
         {"; only a comment\n", nullptr},
         {"13", nullptr},
         {"13#", nullptr},
         {"13#?icon", nullptr},
         {"x13#\"\\a\"", nullptr},
-        {"13#\"\\\xFF\"", nullptr},                                            // not UTF-8
-        {"13#\"\\Temp\\a.txt\"\0"s, u"\"\\Temp\\a.txt\""},                      // a C writer's terminator
-        {"#\"\"", nullptr},                                                     // quotes around nothing
+        {"13#\"\\\xFF\"", nullptr},                         // not UTF-8
+        {"13#\"\\Temp\\a.txt\"\0"s, u"\"\\Temp\\a.txt\""},  // a C writer's terminator
+        {"#\"\"", nullptr},                                 // quotes around nothing
         {"#\"\" \\a.pwd", nullptr},
-        {"#\"\"\0W\\"s, nullptr},                                                 // a NUL inside the text
+        {"#\"\"\0W\\"s, nullptr},  // a NUL inside the text
         {"#\\Temp\0\\a.txt"s, nullptr},
         {"#\0"s, nullptr},
         {"\0"s, nullptr},

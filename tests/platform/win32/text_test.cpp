@@ -49,9 +49,9 @@ TEST(Text, LengthAndCompare)
     EXPECT_GT(lstrcmpW(u"abd", u"abc"), 0);
     EXPECT_LT(lstrcmpW(u"ab", u"abc"), 0);
     EXPECT_GT(lstrcmpW(u"abc", u"ab"), 0);
-    EXPECT_LT(lstrcmpW(u"B", u"a"), 0); // ordinal, case counts
+    EXPECT_LT(lstrcmpW(u"B", u"a"), 0);  // ordinal, case counts
     EXPECT_LT(lstrcmpW(u"z", u"\u00e9"), 0);
-    EXPECT_GT(lstrcmpW(u"\xFFFF", u"a"), 0); // code units compare unsigned
+    EXPECT_GT(lstrcmpW(u"\xFFFF", u"a"), 0);  // code units compare unsigned
     EXPECT_EQ(lstrcmpW(nullptr, u""), 0);
     EXPECT_EQ(lstrcmpW(nullptr, nullptr), 0);
     EXPECT_LT(lstrcmpW(nullptr, u"a"), 0);
@@ -141,9 +141,10 @@ TEST(Text, FormatsTheMessageTexts)
 {
     const WCHAR szFrom[] = u"\\Temp\\a.txt";
     const FormatCase cases[] = {
-        {"move", u"Cannot move %s to %s", {szFrom, u"\\Storage Card"},
-         u"Cannot move \\Temp\\a.txt to \\Storage Card"},
-        {"delete", u"Are you sure you want to delete these %d items?\n", {12},
+        {"move", u"Cannot move %s to %s", {szFrom, u"\\Storage Card"}, u"Cannot move \\Temp\\a.txt to \\Storage Card"},
+        {"delete",
+         u"Are you sure you want to delete these %d items?\n",
+         {12},
          u"Are you sure you want to delete these 12 items?\n"},
         {"count", u" (%d)", {3}, u" (3)"},
         {"new folder", u"New Folder%s%s", {u"", u""}, u"New Folder"},
@@ -234,4 +235,4 @@ TEST(Text, FormatMayReadItsOwnDestination)
     EXPECT_EQ(S(sz), u"[\\Temp\\a.txt");
 }
 
-} // namespace
+}  // namespace

@@ -101,11 +101,18 @@ public:
     UINT TrackPopupMenu(CMenu& menu, UINT nFlags, POINT ptScreen) override;
 
     void OnDialog(UINT nIDTemplate, DialogScript script) { scripts[nIDTemplate] = std::move(script); }
-    void Clear() { boxes.clear(); dialogs.clear(); answers.clear(); popups.clear(); popupAnswers.clear(); }
+    void Clear()
+    {
+        boxes.clear();
+        dialogs.clear();
+        answers.clear();
+        popups.clear();
+        popupAnswers.clear();
+    }
 
     std::vector<MessageBoxRecord> boxes;
-    std::deque<int> answers;           // the answers of the next boxes, in order
-    std::vector<UINT> dialogs;         // the template of every dialog run, in order
+    std::deque<int> answers;    // the answers of the next boxes, in order
+    std::vector<UINT> dialogs;  // the template of every dialog run, in order
     std::vector<PopupMenuRecord> popups;
     std::deque<UINT> popupAnswers;
     std::map<UINT, DialogScript> scripts;
