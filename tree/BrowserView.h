@@ -123,8 +123,9 @@ private:
 
     // Following the file system (TreeWatch.cpp). Reads again the folders whose watches
     // saw changes since they were last read, and adds each changed folder's path to
-    // pChanged; FALSE when the watches cannot tell (none, not every folder watched, changes
-    // lost), and a full refresh must do.
+    // pChanged; FALSE when the watches cannot tell (there are none, or changes were lost),
+    // and a full refresh must do. Folders that could not be watched are the caller's to
+    // think of.
     BOOL RefreshChangedFolders(std::vector<std::u16string>* pChanged);
     LRESULT OnFoldersChanged(WPARAM wParam, LPARAM lParam);
     // A folder renamed in place keeps its items, but the watches below it were set under

@@ -2,8 +2,11 @@
 // its views, and the delegate that draws them from their own state.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
+#include <QHelpEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <string>
 #include <vector>
@@ -74,6 +77,27 @@ protected:
             option->state &= ~QStyle::State_Selected;
         if (state & LVIS_CUT)
             option->state &= ~QStyle::State_Enabled;
+    }
+
+    // A text cut short by its column shows whole in a tooltip, as desktop lists do; one
+    // that fits shows none.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (!event || !view || event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QStyle* style = item.widget ? item.widget->style() : view->style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+        // The style's own margin on either side of the text.
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
+        if (item.text.isEmpty() || item.fontMetrics.horizontalAdvance(item.text) <= textRect.width() - 2 * margin) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), item.text, view->viewport(), option.rect);
+        return true;
     }
 
 private:

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
+#include <QTreeView>
 
 #include <cstdio>
 #include <string>
@@ -42,6 +45,27 @@ TEST_F(ListCtrlTest, ColumnsKeepTheirWidthsAndAlignment)
     EXPECT_EQ(header->sectionSize(0), 300);
     EXPECT_EQ(header->sectionSize(2), AfxDeviceToPixels(120));
     EXPECT_FALSE(List().SetColumnWidth(4, 10));
+}
+
+// A text its column cuts short shows whole in a tooltip; one that fits shows none.
+TEST_F(ListCtrlTest, ACutTextShowsWholeInATooltip)
+{
+    AddRows({u"a.txt", u"b.txt"});
+    List().SetItemText(0, 2, u"a type name much too long for the narrow Type column");
+    List().SetItemText(1, 2, u"Text");
+    PumpAfxEvents();
+    QTreeView* view = m_widget->ReportView();
+    auto tipAt = [&](int row) {
+        QToolTip::hideText();
+        const QRect cell = view->visualRect(m_widget->Model()->index(row, 2));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // The one that fits first: a tip once shown goes only after a moment.
+    EXPECT_EQ(tipAt(1), QString());
+    EXPECT_EQ(tipAt(0), QStringLiteral("a type name much too long for the narrow Type column"));
+    QToolTip::hideText();
 }
 
 // The desktop's font for one test, by its pixel size, and the one before it back after.
