@@ -1,10 +1,10 @@
 // The listing: refilling the list from a folder, the display filter, the record of each
 // row and the texts of a row.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fileops/FileFinder.h"
@@ -180,9 +180,11 @@ void CFolderView::RefillList()
         const auto* pRecord = nItem >= 0 ? reinterpret_cast<const ListItemData*>(list.GetItemData(nItem)) : nullptr;
         return pRecord ? pRecord->szName : u"";
     };
-    std::vector<std::u16string> selected;
+    // A set: with every row of a large folder selected, a search per row would cost the
+    // square of their number.
+    std::unordered_set<std::u16string> selected;
     for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
-        selected.push_back(nameOf(i));
+        selected.insert(nameOf(i));
     const std::u16string strFocused = nameOf(list.GetNextItem(-1, LVNI_FOCUSED));
     const std::u16string strTop = nameOf(list.GetItemCount() > 0 ? list.GetTopIndex() : -1);
 
@@ -192,7 +194,7 @@ void CFolderView::RefillList()
     for (int i = 0; i < list.GetItemCount(); ++i) {
         const std::u16string strName = nameOf(i);
         UINT nState = 0;
-        if (std::find(selected.begin(), selected.end(), strName) != selected.end())
+        if (selected.count(strName) != 0)
             nState |= LVIS_SELECTED;
         if (!strFocused.empty() && strName == strFocused)
             nState |= LVIS_FOCUSED;

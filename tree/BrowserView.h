@@ -112,8 +112,6 @@ private:
     // Sets up the background load and its watches; FALSE without memory for it, when the
     // tree is read whole at once instead.
     BOOL StartLoad();
-    // Puts an item on the background load's list, showing an expand button until read.
-    void LoadLater(HTREEITEM hItem);
     // Hands waiting items to the workers, a few at a time.
     void IssueReads();
     void ApplyRead(const CFolderRead& read);

@@ -129,14 +129,18 @@ void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry
             WCHAR szName[MAX_PATH];
             if (!CopyText(szName, entry.strName.c_str()))
                 continue;
+            // One the background load reads later is unread until then, and shows an expand
+            // button as a link does.
+            const BOOL bLater = bWalk && nDepth == READ_LEVEL && m_pLoad;
             TVINSERTSTRUCTW tvis{};
             tvis.hParent = hItem;
             tvis.hInsertAfter = TVI_SORT;
-            tvis.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+            tvis.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
             tvis.item.pszText = szName;
             tvis.item.iImage = 1;
             tvis.item.iSelectedImage = 2;
-            if (!bWalk) {
+            tvis.item.lParam = static_cast<LPARAM>(bLater ? ITEM_MARKED | ITEM_UNREAD : ITEM_MARKED);
+            if (!bWalk || bLater) {
                 tvis.item.mask |= TVIF_CHILDREN;
                 tvis.item.cChildren = 1;
             }
@@ -145,9 +149,10 @@ void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry
             // for none, which would mean the root item.
             if (!hChild)
                 continue;
-            tree.SetItemData(hChild, ITEM_MARKED);
-            if (bWalk && nDepth == READ_LEVEL)
-                LoadLater(hChild);
+            if (bLater)
+                m_pLoad->waiting.push_back(hChild);
+            else if (bWalk && nDepth == READ_LEVEL)
+                walk.push_back(hChild);  // nothing to plan the load with: read it now, whole
         }
         if (bWalk && (nDepth == READ_DEEP || (nDepth == READ_CHANGED && bNew)))
             walk.push_back(hChild);

@@ -47,22 +47,6 @@ BOOL CBrowserView::StartLoad()
     return TRUE;
 }
 
-void CBrowserView::LoadLater(HTREEITEM hItem)
-{
-    CTreeCtrl& tree = GetTreeCtrl();
-    if (!m_pLoad) {
-        RefreshItem(hItem, READ_DEEP);  // no memory to plan with: read it now, whole
-        return;
-    }
-    tree.SetItemData(hItem, tree.GetItemData(hItem) | ITEM_UNREAD);
-    TVITEMW item{};
-    item.mask = TVIF_CHILDREN;
-    item.hItem = hItem;
-    item.cChildren = 1;
-    tree.SetItem(&item);
-    m_pLoad->waiting.push_back(hItem);
-}
-
 void CBrowserView::IssueReads()
 {
     if (!m_pLoad)
