@@ -2,12 +2,12 @@
 #include "fileops/FileOps.h"
 #include "fileops/FileOpsReport.h"
 
-using fileops::ReportError;
+using fileops::ReportNow;
 
 int CFileOps::CreateFolder(LPCWSTR pszPath)
 {
     if (!CreateDirectoryW(pszPath, nullptr)) {
-        ReportError(u"Cannot create folder %s", GetNamePart(pszPath));
+        ReportNow(GetLastError(), u"Cannot create folder %s", GetNamePart(pszPath));
         return -1;
     }
     return 0;
@@ -19,7 +19,7 @@ int CFileOps::CreateNewFolder(WCHAR* pszPath)
         return -1;
     if (BuildUniquePath(u"New Folder%s%s", pszPath, nullptr) == nullptr) {
         // No free name fits under the folder: the buffer is empty, the name is still ours.
-        ReportError(u"Cannot create folder %s", u"New Folder");
+        ReportNow(GetLastError(), u"Cannot create folder %s", u"New Folder");
         return -1;
     }
     return CreateFolder(pszPath);
@@ -28,7 +28,7 @@ int CFileOps::CreateNewFolder(WCHAR* pszPath)
 int CFileOps::RenameFile(LPCWSTR pszOldPath, LPCWSTR pszNewPath)
 {
     if (!MoveFileW(pszOldPath, pszNewPath)) {
-        ReportError(u"Cannot rename %s to %s", GetNamePart(pszOldPath), GetNamePart(pszNewPath));
+        ReportNow(GetLastError(), u"Cannot rename %s to %s", GetNamePart(pszOldPath), GetNamePart(pszNewPath));
         return -1;
     }
     return 0;

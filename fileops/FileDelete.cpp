@@ -3,10 +3,11 @@
 #include "fileops/EntryCursor.h"
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
-#include "fileops/FileOpsProgress.h"
 #include "fileops/FileOpsReport.h"
+#include "fileops/ListOperation.h"
 #include "platform/win32/folder_contents.h"
 
+using fileops::AskQuestion;
 using fileops::IsRootPath;
 using fileops::ReportError;
 
@@ -33,42 +34,45 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
     if (bInteractive) {
         int nAnswer;
         if (pList->m_nCount >= 2)
-            nAnswer = fileops::ShowMessage(MB_YESNO | MB_ICONEXCLAMATION,
-                                           u"Are you sure you want to delete these %d items?\n", pList->m_nCount);
+            nAnswer = AskQuestion(MB_YESNO | MB_ICONEXCLAMATION, u"Are you sure you want to delete these %d items?\n",
+                                  pList->m_nCount);
         else if (!pList->GetPath(0, szPath))
             nAnswer = IDYES;  // an entry of another kind: nothing to name, and it is skipped
         else if (FirstIsRealFolder(*pList))
-            nAnswer = fileops::ShowMessage(MB_YESNO | MB_ICONEXCLAMATION,
-                                           u"Are you sure you want to delete the folder '%s' and all its contents?\n",
-                                           GetNamePart(szPath));
+            nAnswer = AskQuestion(MB_YESNO | MB_ICONEXCLAMATION,
+                                  u"Are you sure you want to delete the folder '%s' and all its contents?\n",
+                                  GetNamePart(szPath));
         else
-            nAnswer = fileops::ShowMessage(MB_YESNO | MB_ICONEXCLAMATION, u"Are you sure you want to delete '%s'?\n",
-                                           GetNamePart(szPath));
+            nAnswer = AskQuestion(MB_YESNO | MB_ICONEXCLAMATION, u"Are you sure you want to delete '%s'?\n",
+                                  GetNamePart(szPath));
         if (nAnswer == IDNO)
             return -1;
     }
 
-    // Run inside a caller's own operation, this is a part of it and states no totals.
-    fileops::CProgressScope progress(u"Deleting");
-    if (progress.IsOutermost())
-        fileops::StateListTotals(*pList, TRUE, FALSE);
+    CFileOperation operation(u"Deleting");
     // Nothing is ever deleted through the root: a listing of it is the whole device.
-    fileops::ForEachEntry(*pList, FALSE, TRUE, [&](const fileops::CEntryCursor& cursor, LPCWSTR pszPath) {
-        if (cursor.IsRealFolder()) {
-            // The device empties the folder level by level, silently, as this loop deletes
-            // the entries of a list; an entry whose path cannot be held stays, so its
-            // folder stays and the top of the list reports it.
-            DeleteFolderContents(pszPath);
-            // Stopped inside: the folder keeps what is left, and nothing more is said.
-            if (ProgressStopped())
-                return FALSE;
-            if (!RemoveDirectoryW(pszPath) && bInteractive)
-                ReportError(u"Cannot remove %s", pszPath);
-        } else if (!DeleteFileW(pszPath) && bInteractive) {
-            // A link, to a folder or a file, goes itself; what it leads to stays.
-            ReportError(u"Cannot delete %s", pszPath);
-        }
-        return TRUE;
+    fileops::RunListOperation(operation, *pList, FALSE, TRUE, [&](const CFileList& list) {
+        fileops::ForEachEntry(operation, list, FALSE, TRUE, [&](const fileops::CEntryCursor& cursor, LPCWSTR pszPath) {
+            if (cursor.IsRealFolder()) {
+                // The device empties the folder level by level, silently, as this loop
+                // deletes the entries of a list; an entry whose path cannot be held stays,
+                // so its folder stays and the top of the list reports it.
+                if (!DeleteFolderContents(pszPath, &operation))
+                    return FALSE;  // stopped inside: the folder keeps what is left
+                const DWORD dwInside = GetLastError();
+                if (!RemoveDirectoryW(pszPath) && bInteractive) {
+                    // Not empty: why, is what kept its contents.
+                    const DWORD dwError = GetLastError();
+                    ReportError(operation,
+                                dwError == ERROR_DIR_NOT_EMPTY && dwInside != ERROR_SUCCESS ? dwInside : dwError,
+                                u"Cannot remove %s", pszPath);
+                }
+            } else if (!DeleteFileW(pszPath) && bInteractive) {
+                // A link, to a folder or a file, goes itself; what it leads to stays.
+                ReportError(operation, GetLastError(), u"Cannot delete %s", pszPath);
+            }
+            return TRUE;
+        });
     });
     return 0;
 }

@@ -1,8 +1,9 @@
-// Inside fileops only: how the operations tell the user of a failure or ask their
-// question, through the application's message box.
+// Inside fileops only: the failures and the question of an operation that runs on the UI
+// thread (one entry made or renamed; the question before a delete), through the
+// application's presenter.
 #pragma once
 
-#include "platform/win32/message_box.h"
+#include "platform/win32/file_operation.h"
 #include "platform/win32/text.h"
 
 namespace fileops {
@@ -10,18 +11,22 @@ namespace fileops {
 // Room for a message naming two full paths.
 constexpr int kMessageChars = 3 * MAX_PATH;
 
-// Formats the message into a bounded buffer and shows it; returns the button chosen.
-template <typename... Args> int ShowMessage(UINT nType, LPCWSTR pszFormat, const Args&... args)
+// Formats the question into a bounded buffer and asks it; returns the button chosen.
+template <typename... Args> int AskQuestion(UINT nType, LPCWSTR pszFormat, const Args&... args)
 {
     WCHAR szText[kMessageChars];
     if (FormatText(szText, pszFormat, args...) < 0)
         CopyText(szText, pszFormat);  // cannot happen with names that fit MAX_PATH
-    return AppMessageBox(szText, nType);
+    return AskNow(szText, nType);
 }
 
-template <typename... Args> void ReportError(LPCWSTR pszFormat, const Args&... args)
+// A failure, with the error that says why.
+template <typename... Args> void ReportNow(DWORD dwError, LPCWSTR pszFormat, const Args&... args)
 {
-    ShowMessage(MB_OK | MB_ICONHAND, pszFormat, args...);
+    WCHAR szText[kMessageChars];
+    if (FormatText(szText, pszFormat, args...) < 0)
+        CopyText(szText, pszFormat);
+    ReportFailure(szText, dwError);
 }
 
 // The root, spelled as a folder argument may spell it: null, empty or "\".

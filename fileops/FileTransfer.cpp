@@ -2,13 +2,13 @@
 #include "fileops/EntryCursor.h"
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
-#include "fileops/FileOpsProgress.h"
 #include "fileops/FileOpsReport.h"
+#include "fileops/ListOperation.h"
 #include "platform/win32/folder_contents.h"
 #include "platform/win32/shortcut.h"
 
+using fileops::CEntryBytes;
 using fileops::CEntryCursor;
-using fileops::CProgressScope;
 using fileops::ForEachEntry;
 using fileops::IsRootPath;
 using fileops::ReportError;
@@ -30,22 +30,29 @@ bool IsInsideFolder(LPCWSTR pszOuter, LPCWSTR pszInner)
 
 // "Cannot copy" with the full target, or the folder alone when the joined path cannot be
 // held.
-void ReportCannotCopy(const CFileOps& ops, LPCWSTR pszName, LPCWSTR pszFolder)
+void ReportCannotCopy(CFileOperation& operation, const CFileOps& ops, LPCWSTR pszName, LPCWSTR pszFolder)
 {
     WCHAR szTarget[MAX_PATH];
     if (ops.BuildPath(szTarget, pszFolder, pszName) == nullptr)
         CopyText(szTarget, IsRootPath(pszFolder) ? u"\\" : pszFolder);
-    ReportError(u"Cannot copy %s to %s", pszName, szTarget);
+    ReportError(operation, ERROR_FILENAME_EXCED_RANGE, u"Cannot copy %s to %s", pszName, szTarget);
 }
 
+// What a folder's copy reports its failures to.
+struct CFolderCopyReport {
+    CFileOperation& operation;
+    const CFileOps& ops;
+};
+
 // Failures inside a folder being copied, reported as the copy of each entry reports its own.
-void ReportFolderCopyFailure(void* pContext, FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget)
+void ReportFolderCopyFailure(void* pContext, FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget,
+                             DWORD dwError)
 {
-    const CFileOps* pOps = static_cast<const CFileOps*>(pContext);
+    const auto* pReport = static_cast<const CFolderCopyReport*>(pContext);
     if (failure == FolderCopyFailure::CreateFolder)
-        ReportError(u"Cannot create folder %s", pOps->GetNamePart(pszTarget));
+        ReportError(pReport->operation, dwError, u"Cannot create folder %s", pReport->ops.GetNamePart(pszTarget));
     else
-        ReportError(u"Cannot copy %s to %s", pszName, pszTarget);
+        ReportError(pReport->operation, dwError, u"Cannot copy %s to %s", pszName, pszTarget);
 }
 
 }  // namespace
@@ -54,21 +61,27 @@ int CFileOps::MoveFiles(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
-    CProgressScope progress(u"Moving");
+    CFileOperation operation(u"Moving");
     // Each entry moves in one call, a folder whole: the list is all the work.
-    fileops::StateListTotals(*pList, FALSE, FALSE);
-    ForEachEntry(*pList, FALSE, FALSE, [&](const CEntryCursor&, LPCWSTR pszSource) {
-        LPCWSTR pszName = GetNamePart(pszSource);
-        WCHAR szTarget[MAX_PATH];
-        if (BuildPath(szTarget, pszFolder, pszName) == nullptr) {
-            CopyText(szTarget, IsRootPath(pszFolder) ? u"\\" : pszFolder);
-            ReportError(u"Cannot move %s to %s", pszName, szTarget);
+    fileops::RunListOperation(operation, *pList, FALSE, FALSE, [&](const CFileList& list) {
+        ForEachEntry(operation, list, FALSE, FALSE, [&](const CEntryCursor&, LPCWSTR pszSource) {
+            LPCWSTR pszName = GetNamePart(pszSource);
+            WCHAR szTarget[MAX_PATH];
+            if (BuildPath(szTarget, pszFolder, pszName) == nullptr) {
+                CopyText(szTarget, IsRootPath(pszFolder) ? u"\\" : pszFolder);
+                ReportError(operation, ERROR_FILENAME_EXCED_RANGE, u"Cannot move %s to %s", pszName, szTarget);
+                return TRUE;
+            }
+            // The device's move takes a folder whole and a link as itself, never replacing;
+            // between file systems it copies, and a stop inside leaves the source whole.
+            CEntryBytes bytes(operation);
+            if (!MoveFileWithProgressW(pszSource, szTarget, &CEntryBytes::Routine, &bytes, 0)) {
+                if (GetLastError() == ERROR_CANCELLED)
+                    return FALSE;
+                ReportError(operation, GetLastError(), u"Cannot move %s to %s", pszName, szTarget);
+            }
             return TRUE;
-        }
-        // The device's move takes a folder whole and a link as itself, never replacing.
-        if (!MoveFileW(pszSource, szTarget))
-            ReportError(u"Cannot move %s to %s", pszName, szTarget);
-        return TRUE;
+        });
     });
     return 0;
 }
@@ -77,43 +90,49 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
-    // Run inside a caller's own operation, this is a part of it and states no totals.
-    CProgressScope progress(u"Copying");
-    if (progress.IsOutermost())
-        fileops::StateListTotals(*pList, TRUE, TRUE);
-    // Each copy appears whole or not at all, so stopping between entries leaves nothing
-    // half-done.
-    ForEachEntry(*pList, TRUE, FALSE, [&](const CEntryCursor& cursor, LPCWSTR pszSource) {
-        LPCWSTR pszName = GetNamePart(pszSource);
-        WCHAR szTarget[MAX_PATH];
-        if (BuildPath(szTarget, pszFolder, pszName) == nullptr) {
-            ReportCannotCopy(*this, pszName, pszFolder);
-            return TRUE;
-        }
+    CFileOperation operation(u"Copying");
+    CFolderCopyReport report{operation, *this};
+    fileops::RunListOperation(operation, *pList, TRUE, TRUE, [&](const CFileList& list) {
+        // Each copy appears whole or not at all, so a stop, between entries or inside one,
+        // leaves nothing half-done.
+        ForEachEntry(operation, list, TRUE, FALSE, [&](const CEntryCursor& cursor, LPCWSTR pszSource) {
+            LPCWSTR pszName = GetNamePart(pszSource);
+            WCHAR szTarget[MAX_PATH];
+            if (BuildPath(szTarget, pszFolder, pszName) == nullptr) {
+                ReportCannotCopy(operation, *this, pszName, pszFolder);
+                return TRUE;
+            }
 
-        if (!cursor.IsRealFolder()) {
-            // Files, and links of either kind, which the device copies as links.
-            if (!CopyFileW(pszSource, szTarget, TRUE))
-                ReportError(u"Cannot copy %s to %s", pszName, szTarget);
-            return TRUE;
-        }
+            if (!cursor.IsRealFolder()) {
+                // Files, and links of either kind, which the device copies as links.
+                CEntryBytes bytes(operation);
+                if (!CopyFileExW(pszSource, szTarget, &CEntryBytes::Routine, &bytes, nullptr,
+                                 COPY_FILE_FAIL_IF_EXISTS)) {
+                    if (GetLastError() == ERROR_CANCELLED)
+                        return FALSE;
+                    ReportError(operation, GetLastError(), u"Cannot copy %s to %s", pszName, szTarget);
+                }
+                return TRUE;
+            }
 
-        if (pszFolder != nullptr && lstrcmpW(pszSource, pszFolder) == 0) {
-            ReportError(u"Cannot copy %s: The source and destination folders are the same", pszName);
-            return TRUE;
-        }
-        // Into one of its own subfolders the copy would take in its own copies, without end.
-        if (IsInsideFolder(pszSource, pszFolder)) {
-            ReportError(u"Cannot copy %s: The destination folder is inside the source folder", pszName);
-            return TRUE;
-        }
-        // The device makes the folder only once it holds the source open, so one gone or
-        // turned into a link since the list was made leaves no empty folder: a link is
-        // copied as a link, as this loop copies links. An existing folder is not merged
-        // into. It copies what the folder holds level by level, each entry as this loop
-        // copies the entries of the list, and hands back each failure to be reported.
-        CopyFolder(pszSource, szTarget, &ReportFolderCopyFailure, this);
-        return TRUE;
+            if (pszFolder != nullptr && lstrcmpW(pszSource, pszFolder) == 0) {
+                ReportError(operation, ERROR_SUCCESS,
+                            u"Cannot copy %s: The source and destination folders are the same", pszName);
+                return TRUE;
+            }
+            // Into one of its own subfolders the copy would take in its own copies, without end.
+            if (IsInsideFolder(pszSource, pszFolder)) {
+                ReportError(operation, ERROR_SUCCESS,
+                            u"Cannot copy %s: The destination folder is inside the source folder", pszName);
+                return TRUE;
+            }
+            // The device makes the folder only once it holds the source open, so one gone or
+            // turned into a link since the list was made leaves no empty folder: a link is
+            // copied as a link, as this loop copies links. An existing folder is not merged
+            // into. It copies what the folder holds level by level, each entry as this loop
+            // copies the entries of the list, and hands back each failure to be reported.
+            return CopyFolder(pszSource, szTarget, &ReportFolderCopyFailure, &report, &operation);
+        });
     });
     return 0;
 }
@@ -122,24 +141,28 @@ int CFileOps::CreateShortcuts(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
-    CProgressScope progress(u"Creating shortcuts");
-    fileops::StateListTotals(*pList, FALSE, FALSE);
-    ForEachEntry(*pList, FALSE, FALSE, [&](const CEntryCursor&, LPCWSTR pszSource) {
-        LPCWSTR pszName = GetNamePart(pszSource);
-        WCHAR szShortcut[MAX_PATH];
-        WCHAR szTargetText[MAX_PATH + 2];
-        if (!CopyText(szShortcut, IsRootPath(pszFolder) ? u"\\" : pszFolder) ||
-            BuildUniquePath(u"Shortcut%s to %s.lnk", szShortcut, pszName) == nullptr) {
-            // No name fits in the folder: named as the first choice would have been.
-            WCHAR szName[MAX_PATH];
-            if (FormatText(szName, u"Shortcut%s to %s.lnk", u"", pszName) < 0)
-                CopyText(szName, pszName);
-            ReportError(u"Cannot create %s", szName);
+    CFileOperation operation(u"Creating shortcuts");
+    fileops::RunListOperation(operation, *pList, FALSE, FALSE, [&](const CFileList& list) {
+        ForEachEntry(operation, list, FALSE, FALSE, [&](const CEntryCursor&, LPCWSTR pszSource) {
+            LPCWSTR pszName = GetNamePart(pszSource);
+            WCHAR szShortcut[MAX_PATH];
+            WCHAR szTargetText[MAX_PATH + 2];
+            if (!CopyText(szShortcut, IsRootPath(pszFolder) ? u"\\" : pszFolder) ||
+                BuildUniquePath(u"Shortcut%s to %s.lnk", szShortcut, pszName) == nullptr) {
+                const DWORD dwError = GetLastError();
+                // No name fits in the folder: named as the first choice would have been.
+                WCHAR szName[MAX_PATH];
+                if (FormatText(szName, u"Shortcut%s to %s.lnk", u"", pszName) < 0)
+                    CopyText(szName, pszName);
+                ReportError(operation, dwError, u"Cannot create %s", szName);
+                return TRUE;
+            }
+            if (FormatText(szTargetText, u"\"%s\"", pszSource) < 0)
+                ReportError(operation, ERROR_FILENAME_EXCED_RANGE, u"Cannot create %s", GetNamePart(szShortcut));
+            else if (!SHCreateShortcut(szShortcut, szTargetText))
+                ReportError(operation, GetLastError(), u"Cannot create %s", GetNamePart(szShortcut));
             return TRUE;
-        }
-        if (FormatText(szTargetText, u"\"%s\"", pszSource) < 0 || !SHCreateShortcut(szShortcut, szTargetText))
-            ReportError(u"Cannot create %s", GetNamePart(szShortcut));
-        return TRUE;
+        });
     });
     return 0;
 }

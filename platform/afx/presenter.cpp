@@ -14,6 +14,7 @@
 #include "platform/afx/frame_parts.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
+#include "platform/win32/file_operation.h"
 
 namespace {
 
@@ -41,6 +42,18 @@ QWidget* OwnerWidget()
         return active;
     const CWinApp* pApp = AfxGetApp();
     return pApp ? WindowBridge::Widget(pApp->m_pMainWnd) : nullptr;
+}
+
+// A window that holds the mouse (the frame, while a drop reports its failures) would keep
+// every click from the box: the grab pauses while the box is up.
+void ExecBox(QMessageBox& box)
+{
+    QPointer<QWidget> grabber = QWidget::mouseGrabber();
+    if (grabber)
+        grabber->releaseMouse();
+    box.exec();
+    if (grabber && CWnd::GetCapture() && WindowBridge::Widget(CWnd::GetCapture()) == grabber)
+        grabber->grabMouse();
 }
 
 class PlatformPresenter : public CPresenter {
@@ -75,14 +88,7 @@ public:
             break;
         }
         box.setDefaultButton(first);
-        // A window that holds the mouse (the frame, while a drop reports its failures) would
-        // keep every click from the box: the grab pauses while the box is up.
-        QPointer<QWidget> grabber = QWidget::mouseGrabber();
-        if (grabber)
-            grabber->releaseMouse();
-        box.exec();
-        if (grabber && CWnd::GetCapture() && WindowBridge::Widget(CWnd::GetCapture()) == grabber)
-            grabber->grabMouse();
+        ExecBox(box);
         switch (box.standardButton(box.clickedButton())) {
         case QMessageBox::Ok:
             return IDOK;
@@ -92,6 +98,62 @@ public:
             return IDYES;
         case QMessageBox::No:
             return IDNO;
+        default:
+            return nNoAnswer;
+        }
+    }
+
+    int ShowOperationMessage(const OperationMessage& message, LPCWSTR lpszCaption) override
+    {
+        const UINT nType = message.nType;
+        const int nNoAnswer = (nType & 0x0F) == MB_YESNO ? IDNO : IDOK;
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return nNoAnswer;
+        QMessageBox box(OwnerWidget());
+        box.setIcon(IconOf(nType));
+        box.setWindowTitle(lpszCaption ? QString::fromUtf16(lpszCaption) : QString());
+        box.setTextFormat(Qt::PlainText);
+        box.setText(message.pszText ? QString::fromUtf16(message.pszText) : QString());
+        if (message.pszReason)
+            box.setInformativeText(QString::fromUtf16(message.pszReason));
+        if (message.pszDetails) {
+            // A few lines show at once; a long list folds away behind its button.
+            const QString details = QString::fromUtf16(message.pszDetails);
+            constexpr int kLinesShown = 8;
+            if (details.count(QLatin1Char('\n')) < kLinesShown)
+                box.setInformativeText(details);
+            else
+                box.setDetailedText(details);
+        }
+        box.setWindowModality(Qt::ApplicationModal);
+        QPushButton* first = nullptr;
+        QPushButton* stop = nullptr;
+        QPushButton* quiet = nullptr;
+        if ((nType & 0x0F) == MB_YESNO) {
+            first = box.addButton(QMessageBox::Yes);
+            box.addButton(QMessageBox::No);
+        } else {
+            first = box.addButton(QMessageBox::Ok);
+            box.setEscapeButton(first);
+            if (message.bOfferStop) {
+                quiet = box.addButton(QStringLiteral("Go On Without Asking"), QMessageBox::AcceptRole);
+                stop = box.addButton(QStringLiteral("Stop"), QMessageBox::RejectRole);
+            }
+        }
+        box.setDefaultButton(first);
+        ExecBox(box);
+        QAbstractButton* clicked = box.clickedButton();
+        if (clicked != nullptr && clicked == stop)
+            return IDABORT;
+        if (clicked != nullptr && clicked == quiet)
+            return IDIGNORE;
+        switch (box.standardButton(clicked)) {
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        case QMessageBox::Ok:
+            return IDOK;
         default:
             return nNoAnswer;
         }
@@ -127,6 +189,11 @@ PlatformPresenter g_platformPresenter;
 CPresenter* g_pPresenter = nullptr;
 
 }  // namespace
+
+int CPresenter::ShowOperationMessage(const OperationMessage& message, LPCWSTR lpszCaption)
+{
+    return ShowMessageBox(message.pszText, lpszCaption, message.nType);
+}
 
 UINT CPresenter::TrackPopupMenu(CMenu& /*menu*/, UINT /*nFlags*/, POINT /*ptScreen*/)
 {

@@ -6,6 +6,7 @@
 #include "platform/win32/window_types.h"
 
 class CDialog;
+struct OperationMessage;
 class CMenu;
 
 class CPresenter {
@@ -13,6 +14,10 @@ public:
     virtual ~CPresenter() = default;
     // Shows a message box and returns the button chosen (IDOK, IDYES, IDNO, ...).
     virtual int ShowMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) = 0;
+    // A box of a file operation: its sentence, and where given why, further lines, and
+    // the buttons that stop it (IDABORT) or go on without asking (IDIGNORE). A presenter
+    // that shows no more shows the sentence as ShowMessageBox does.
+    virtual int ShowOperationMessage(const OperationMessage& message, LPCWSTR lpszCaption);
     // Runs a dialog whose controls exist and hold the dialog's data; returns IDOK or
     // IDCANCEL. The dialog's OK handling (data exchange from the controls) runs when the
     // presenter ends it with IDOK through CDialog::EndDialog or OnOK.

@@ -14,6 +14,15 @@
 
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists)
 {
+    return CopyFileExW(lpExistingFileName, lpNewFileName, nullptr, nullptr, nullptr,
+                       bFailIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+}
+
+BOOL CopyFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, LPPROGRESS_ROUTINE lpProgressRoutine, LPVOID lpData,
+                 LPBOOL pbCancel, DWORD dwCopyFlags)
+{
+    const BOOL bFailIfExists = (dwCopyFlags & COPY_FILE_FAIL_IF_EXISTS) != 0 ? TRUE : FALSE;
+    device::RoutineWatch routine{lpProgressRoutine, lpData, pbCancel};
     return Guarded(FALSE, [&] {
         using namespace device;
         Entry src;
@@ -23,6 +32,8 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
         if (src.path.bRoot || dst.bRoot)
             return Fail(ERROR_ACCESS_DENIED);
         const struct statx& st = src.st;
+        routine.cbTotal = S_ISREG(st.stx_mode) ? st.stx_size : 0;
+        const CopyWatch watch = routine.Watch();
         if (!S_ISREG(st.stx_mode) && !S_ISLNK(st.stx_mode))
             return Fail(ERROR_ACCESS_DENIED);  // folders, devices, pipes
         Fd dstDir = OpenParent(dst);
@@ -43,15 +54,16 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
             SourceFile file;
             int err = OpenSourceFile(srcDir, src.Name(), file);
             if (err == 0)
-                err = CopyOpenedFileNoReplace(file, dstDir.Get(), dstName);
+                err = CopyOpenedFileNoReplace(file, dstDir.Get(), dstName, watch);
             if (err != 0)
                 return Fail(err == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(err));
             return TRUE;
         }
 
         std::string tmp;
-        int err = CopyToPassingName(
-            tmp, [&](const char* tmpName) { return CopyEntryData(srcDir, src.Name(), st, dstDir.Get(), tmpName); });
+        int err = CopyToPassingName(tmp, [&](const char* tmpName) {
+            return CopyEntryData(srcDir, src.Name(), st, dstDir.Get(), tmpName, watch);
+        });
         if (err != 0)
             return FailErrno(err);
 

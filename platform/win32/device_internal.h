@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/win32/files.h"
 #include "platform/win32/types.h"
 
 namespace device {
@@ -160,11 +161,49 @@ std::string XattrPath(int dirFd, const char* name);
 
 // A fresh hidden name for a temporary entry in a target folder.
 std::string TempName(const char* purpose);
+// Whether name is exactly one that TempName makes; its maker's process id in *pPid.
+bool IsTempName(std::string_view name, pid_t* pPid = nullptr);
+// Whether a listing of the folder dirFd leaves the entry out: TempName's entries never
+// show. One whose maker has ended is a leftover of a run cut short, and is removed on a
+// worker, never through a link.
+bool LeaveOutOfListing(int dirFd, const char* name);
+
+// Told of the bytes as a copy writes them, chunk by chunk; a FALSE from it stops the copy,
+// which then fails with ECANCELED and leaves nothing of the entry behind. Without a
+// function, nothing is told and nothing stops.
+struct CopyWatch {
+    bool (*pfnBytes)(void* pContext, ULONGLONG cbWritten) = nullptr;
+    void* pContext = nullptr;
+
+    bool GoOn(ULONGLONG cbWritten) const { return pfnBytes == nullptr || pfnBytes(pContext, cbWritten); }
+};
+
+// A caller's progress routine and cancel flag (either may be null), as the device's copies
+// watch their bytes; cbTotal is what the routine is told of the whole.
+struct RoutineWatch {
+    LPPROGRESS_ROUTINE pfnRoutine;
+    LPVOID pData;
+    LPBOOL pbCancel;
+    ULONGLONG cbTotal = 0;
+    ULONGLONG cbDone = 0;
+
+    static bool Bytes(void* pContext, ULONGLONG cbWritten)
+    {
+        auto* self = static_cast<RoutineWatch*>(pContext);
+        self->cbDone += cbWritten;
+        if (self->pbCancel != nullptr && *self->pbCancel)
+            return false;
+        return self->pfnRoutine == nullptr ||
+               self->pfnRoutine(self->cbTotal, self->cbDone, self->pData) != PROGRESS_CANCEL;
+    }
+    CopyWatch Watch() { return {&RoutineWatch::Bytes, this}; }
+};
 
 // Copies the file or link `srcName` in srcDir to a new entry dstName in dstDir, which must
 // not exist (O_EXCL). Keeps the last-write time, the permission bits and the stored
 // attributes. Returns 0 or an errno value; on failure nothing is left at dstName.
-int CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir, const char* dstName);
+int CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir, const char* dstName,
+                  const CopyWatch& watch = {});
 // A regular file opened to be copied, with its status as opened.
 struct SourceFile {
     Fd fd;
@@ -174,10 +213,10 @@ struct SourceFile {
 // anything but a regular file).
 int OpenSourceFile(int dir, const char* name, SourceFile& out);
 // Copies an opened file to a new entry, as CopyEntryData does.
-int CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstName);
+int CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstName, const CopyWatch& watch = {});
 // Copies an opened file to dstName in dstDir, which appears whole or not at all and never
 // replaces anything. Returns 0 or an errno value (EEXIST when the name is taken).
-int CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const char* dstName);
+int CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const char* dstName, const CopyWatch& watch = {});
 
 // Runs copy(tmpName) with fresh passing names in dstDir until one is free, and leaves the
 // name used in tmpName. Returns copy's result.
@@ -192,8 +231,9 @@ template <typename CopyFn> int CopyToPassingName(std::string& tmpName, CopyFn co
 }
 
 // Copies a whole tree (folders, files, links as links) to a new dstName in dstDir.
-// Returns 0 or an errno value; on failure the partial copy is removed.
-int CopyTree(int srcDir, const char* srcName, int dstDir, const char* dstName);
+// Returns 0 or an errno value; on failure (ECANCELED once the watch stopped it) the partial
+// copy is removed.
+int CopyTree(int srcDir, const char* srcName, int dstDir, const char* dstName, const CopyWatch& watch = {});
 
 // Removes a whole tree without following links. Returns 0 or the first errno value.
 int RemoveTree(int dir, const char* name);

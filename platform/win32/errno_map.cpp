@@ -16,9 +16,10 @@ DWORD device::ErrorFromErrno(int err)
         return ERROR_PATH_NOT_FOUND;
     case EEXIST:
         return ERROR_ALREADY_EXISTS;
+    case EROFS:
+        return ERROR_WRITE_PROTECT;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
     case ETXTBSY:
         return ERROR_ACCESS_DENIED;
@@ -49,6 +50,8 @@ DWORD device::ErrorFromErrno(int err)
         return ERROR_FILE_TOO_LARGE;
     case EBADF:
         return ERROR_INVALID_HANDLE;
+    case ECANCELED:
+        return ERROR_CANCELLED;
     default:
         return ERROR_GEN_FAILURE;
     }

@@ -48,6 +48,17 @@ struct DeviceFaults {
     // When 0 or more, that many further file data copies succeed; every one after them
     // fails with ENOSPC, as on a disk that filled up half-way. -1: the disk never fills.
     int nFileCopiesBeforeDiskFull = -1;
+    // When nonzero, file data is copied in chunks of this many bytes instead of the
+    // device's own, so that a small file takes several.
+    SharedFault<int> nCopyChunkBytes = 0;
+    // A copy of file data stops after its first chunk and goes on only to learn that it
+    // is to stop: a copy caught inside a large file, for as long as a test needs.
+    SharedFault<bool> bCopyStallsUntilStopped = false;
+    // When nonzero, an operation that names its entry of this number (counting from 1)
+    // waits there until it is stopped, before it does anything to it.
+    SharedFault<int> nOperationStallsAtEntry = 0;
+    // Set by the device once one of the two stalls above holds its work.
+    SharedFault<bool> bStalled = false;
     // When nonzero, openat2 fails with this errno (ENOSYS: an old kernel; EPERM: a
     // filter), and paths are resolved beneath the root by the device's own walk.
     int nOpenat2Error = 0;

@@ -13,11 +13,26 @@
 #include "platform/win32/device_internal.h"
 #include "platform/win32/files.h"
 #include "platform/win32/guarded.h"
-#include "platform/win32/progress.h"
 
 namespace {
 
 using namespace device;
+
+// The operation's stop and count, where the walk runs inside one.
+bool NameEntry(CFileOperation* pOperation, LPCWSTR pszPath, ULONGLONG cbEntry)
+{
+    return pOperation == nullptr || pOperation->Entry(pszPath, cbEntry);
+}
+
+bool OperationBytes(void* pContext, ULONGLONG cbWritten)
+{
+    return static_cast<CFileOperation*>(pContext)->Bytes(cbWritten) != FALSE;
+}
+
+CopyWatch WatchOf(CFileOperation* pOperation)
+{
+    return pOperation != nullptr ? CopyWatch{&OperationBytes, pOperation} : CopyWatch{};
+}
 
 // A device path that grows by one name as the walk goes down and shrinks as it comes
 // back. A name that would not fit MAX_PATH is refused, never cut.
@@ -152,7 +167,10 @@ private:
 
 class DeleteWalk {
 public:
-    explicit DeleteWalk(LPCWSTR pszFolder) : m_path(pszFolder) {}
+    DeleteWalk(LPCWSTR pszFolder, CFileOperation* pOperation) : m_path(pszFolder), m_pOperation(pOperation) {}
+
+    // The first thing that could not go, as an error of the device; 0 for none.
+    int FirstError() const { return m_nFirstError; }
 
     // Deletes what the folder holds; FALSE once stopped. Takes the descriptor.
     bool Empty(int folderFd)
@@ -165,9 +183,11 @@ public:
             const char* name = entry->d_name;
             DeviceNameOf(name, m_name);
             const std::size_t len = m_path.Length();
-            if (!m_path.Push(m_name))
+            if (!m_path.Push(m_name)) {
+                Note(ENAMETOOLONG);
                 continue;  // cannot be named: it stays, and so does its folder
-            if (!ProgressEntry(m_path.Get(), 0))
+            }
+            if (!NameEntry(m_pOperation, m_path.Get(), 0))
                 return false;
             if (!DeleteEntry(dirFd, name, EntryType(dirFd, entry)))
                 return false;
@@ -177,6 +197,12 @@ public:
     }
 
 private:
+    void Note(int err)
+    {
+        if (m_nFirstError == 0)
+            m_nFirstError = err;
+    }
+
     // FALSE once stopped. Failures are silent: the entry stays.
     bool DeleteEntry(int dirFd, const char* name, unsigned char type)
     {
@@ -184,24 +210,37 @@ private:
             const int sub = OpenSubfolder(dirFd, name);
             if (sub < 0 && (errno == ENOTDIR || errno == ELOOP))
                 return true;  // no longer a folder: not removed as one
+            if (sub < 0)
+                Note(errno);
             if (sub >= 0 && !Empty(sub))
                 return false;
-            ::unlinkat(dirFd, name, AT_REMOVEDIR);
+            if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
+                Note(errno);
             return true;
         }
         if (type != DT_LNK) {
             // The device refuses to delete a read-only file.
             struct statx st;
-            if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MODE, &st) != 0 ||
-                S_ISDIR(st.stx_mode) || (!S_ISLNK(st.stx_mode) && (st.stx_mode & S_IWUSR) == 0))
+            if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MODE, &st) != 0) {
+                Note(errno);
                 return true;
+            }
+            if (S_ISDIR(st.stx_mode))
+                return true;
+            if (!S_ISLNK(st.stx_mode) && (st.stx_mode & S_IWUSR) == 0) {
+                Note(EACCES);
+                return true;
+            }
         }
-        ::unlinkat(dirFd, name, 0);  // a link goes itself, never what it leads to
+        if (::unlinkat(dirFd, name, 0) != 0)  // a link goes itself, never what it leads to
+            Note(errno);
         return true;
     }
 
     WalkPath m_path;
+    CFileOperation* m_pOperation;
     std::u16string m_name;
+    int m_nFirstError = 0;
 };
 
 // ---- Copying -------------------------------------------------------------------------
@@ -243,11 +282,13 @@ LPCWSTR NamePart(LPCWSTR pszPath)
 
 class CopyWalk {
 public:
-    CopyWalk(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext)
+    CopyWalk(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext,
+             CFileOperation* pOperation)
         : m_source(pszSource),
           m_target(pszTarget),
           m_pfnFailed(pfnFailed),
-          m_pContext(pContext)
+          m_pContext(pContext),
+          m_pOperation(pOperation)
     {
     }
 
@@ -257,8 +298,10 @@ public:
     {
         Listing listing(srcFd);
         bWhole = listing.Valid();
-        if (!bWhole)
+        if (!bWhole) {
+            m_nListError = errno;
             return true;
+        }
         const int srcDir = listing.DirFd();
         const int dstDir = dstFolder.Get();
         while (const struct dirent* entry = listing.Next()) {
@@ -270,7 +313,7 @@ public:
             // An entry whose own path or target cannot be named is reported with its
             // target, or the folder it was to go into.
             if (!m_source.Push(m_name) || !bTargetFits) {
-                Report(FolderCopyFailure::Copy, m_name.c_str(), m_target.Get());
+                Report(FolderCopyFailure::Copy, m_name.c_str(), m_target.Get(), ENAMETOOLONG);
                 m_source.Pop(srcLen);
                 m_target.Pop(dstLen);
                 continue;
@@ -281,14 +324,18 @@ public:
             m_target.Pop(dstLen);
         }
         bWhole = !listing.Failed();
+        m_nListError = listing.Failed() ? errno : 0;
         return true;
     }
 
+    // Why the last folder could not be listed to its end.
+    int ListError() const { return m_nListError != 0 ? m_nListError : EIO; }
+
 private:
-    void Report(FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget) const
+    void Report(FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget, int err) const
     {
         if (m_pfnFailed != nullptr)
-            m_pfnFailed(m_pContext, failure, pszName, pszTarget);
+            m_pfnFailed(m_pContext, failure, pszName, pszTarget, ErrorFromErrno(err));
     }
 
     // Copies the entry that the walk's paths name now, `name` in srcDir, to the same name
@@ -301,16 +348,18 @@ private:
         if (type == DT_REG) {
             SourceFile src;
             err = OpenSourceFile(srcDir, name, src);
-            if (!ProgressEntry(m_source.Get(), err == 0 ? static_cast<ULONGLONG>(src.st.st_size) : 0))
+            if (!NameEntry(m_pOperation, m_source.Get(), err == 0 ? static_cast<ULONGLONG>(src.st.st_size) : 0))
                 return false;
             if (err == 0)
-                err = CopyOpenedFileNoReplace(src, dstDir, name);
+                err = CopyOpenedFileNoReplace(src, dstDir, name, WatchOf(m_pOperation));
+            if (err == ECANCELED)
+                return false;  // cut short by the stop, and gone
         } else {
             struct statx st;
             const bool bKnown = StatEntry(srcDir, name, st);
             err = bKnown ? 0 : errno;
             const bool bLink = bKnown && S_ISLNK(st.stx_mode);
-            if (!ProgressEntry(m_source.Get(), bLink ? st.stx_size : 0))
+            if (!NameEntry(m_pOperation, m_source.Get(), bLink ? st.stx_size : 0))
                 return false;
             // Devices, pipes and sockets are not copied; a link is copied as a link.
             if (err == 0 && !bLink)
@@ -319,13 +368,13 @@ private:
                 err = CopyLinkNoReplace(srcDir, name, st, dstDir, name);
         }
         if (err != 0)
-            Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get());
+            Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get(), err);
         return true;
     }
 
     bool CopySubfolder(int srcDir, const char* name, int dstDir)
     {
-        if (!ProgressEntry(m_source.Get(), 0))
+        if (!NameEntry(m_pOperation, m_source.Get(), 0))
             return false;
         // Opened before anything is made for it: one that is gone, or is no longer a
         // folder, since it was listed leaves no empty folder behind.
@@ -333,12 +382,13 @@ private:
         const int openError = sub.Valid() ? 0 : errno;
         if (openError == ENOENT || openError == ENOTDIR || openError == ELOOP) {
             // A link by now is copied as the link it is, as any link the walk lists.
-            if (openError == ENOENT || CopyIfLink(srcDir, name, dstDir, name) != 0)
-                Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get());
+            const int err = openError == ENOENT ? ENOENT : CopyIfLink(srcDir, name, dstDir, name);
+            if (err != 0)
+                Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get(), err);
             return true;
         }
         if (::mkdirat(dstDir, name, 0777) != 0) {
-            Report(FolderCopyFailure::CreateFolder, NamePart(m_source.Get()), m_target.Get());
+            Report(FolderCopyFailure::CreateFolder, NamePart(m_source.Get()), m_target.Get(), errno);
             return true;
         }
         // A folder that cannot be read is made, empty, and reported.
@@ -347,7 +397,8 @@ private:
         if (sub.Valid() && dstSub.Valid() && !Fill(sub.Release(), std::move(dstSub), bWhole))
             return false;
         if (!bWhole)
-            Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get());
+            Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get(),
+                   openError != 0 ? openError : ListError());
         return true;
     }
 
@@ -355,48 +406,60 @@ private:
     WalkPath m_target;
     FolderCopyFailedFn m_pfnFailed;
     void* m_pContext;
+    CFileOperation* m_pOperation;
     std::u16string m_name;
+    int m_nListError = 0;
 };
 
 }  // namespace
 
-BOOL DeleteFolderContents(LPCWSTR pszFolder)
+BOOL DeleteFolderContents(LPCWSTR pszFolder, CFileOperation* pOperation)
 {
     return Guarded(FALSE, [&] {
         Fd folder = OpenDeviceFolder(pszFolder);
-        if (!folder.Valid())
+        if (!folder.Valid()) {
+            FailErrno(errno);
             return TRUE;  // nothing inside can be reached, so nothing goes
-        DeleteWalk walk(pszFolder);
-        return walk.Empty(folder.Release()) ? TRUE : FALSE;
+        }
+        DeleteWalk walk(pszFolder, pOperation);
+        const bool bGoesOn = walk.Empty(folder.Release());
+        SetLastError(ErrorFromErrno(walk.FirstError()));
+        return bGoesOn ? TRUE : FALSE;
     });
 }
 
-BOOL CopyFolderContents(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext)
+BOOL CopyFolderContents(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext,
+                        CFileOperation* pOperation)
 {
     return Guarded(FALSE, [&] {
         Fd source = OpenDeviceFolder(pszSource);
+        int err = source.Valid() ? 0 : errno;
         Fd target = source.Valid() ? OpenDeviceFolder(pszTarget) : Fd();
+        if (source.Valid() && !target.Valid())
+            err = errno;
         bool bWhole = false;
         if (target.Valid()) {
-            CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext);
+            CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext, pOperation);
             if (!walk.Fill(source.Release(), std::move(target), bWhole))
                 return FALSE;
+            err = walk.ListError();
         }
         // Nothing, or not all, of the folder could be listed.
         if (!bWhole && pfnFailed != nullptr && pszSource != nullptr && pszTarget != nullptr)
-            pfnFailed(pContext, FolderCopyFailure::Copy, NamePart(pszSource), pszTarget);
+            pfnFailed(pContext, FolderCopyFailure::Copy, NamePart(pszSource), pszTarget, ErrorFromErrno(err));
         return TRUE;
     });
 }
 
-BOOL CopyFolder(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext)
+BOOL CopyFolder(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext,
+                CFileOperation* pOperation)
 {
     return Guarded(FALSE, [&] {
         if (pszSource == nullptr || pszTarget == nullptr)
             return TRUE;
-        auto report = [&](FolderCopyFailure failure) {
+        auto report = [&](FolderCopyFailure failure, DWORD dwError) {
             if (pfnFailed != nullptr)
-                pfnFailed(pContext, failure, NamePart(pszSource), pszTarget);
+                pfnFailed(pContext, failure, NamePart(pszSource), pszTarget, dwError);
         };
         // Opened before the target is made, as each subfolder is.
         Fd source = OpenDeviceFolder(pszSource);
@@ -406,23 +469,86 @@ BOOL CopyFolder(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFail
             Entry entry;
             const bool bLink = (err == ELOOP || err == ENOTDIR) && LookUpEntry(pszSource, entry) &&
                                S_ISLNK(entry.st.stx_mode);
-            if (!bLink || !CopyFileW(pszSource, pszTarget, TRUE))
-                report(FolderCopyFailure::Copy);
+            if (!bLink)
+                report(FolderCopyFailure::Copy, ErrorFromErrno(err));
+            else if (!CopyFileW(pszSource, pszTarget, TRUE))
+                report(FolderCopyFailure::Copy, GetLastError());
             return TRUE;
         }
         if (!CreateDirectoryW(pszTarget, nullptr)) {
-            report(FolderCopyFailure::CreateFolder);
+            report(FolderCopyFailure::CreateFolder, GetLastError());
             return TRUE;
         }
         Fd target = OpenDeviceFolder(pszTarget);
+        int listError = target.Valid() ? 0 : errno;
         bool bWhole = false;
         if (target.Valid()) {
-            CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext);
+            CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext, pOperation);
             if (!walk.Fill(source.Release(), std::move(target), bWhole))
                 return FALSE;
+            listError = walk.ListError();
         }
         if (!bWhole)
-            report(FolderCopyFailure::Copy);
+            report(FolderCopyFailure::Copy, ErrorFromErrno(listError));
         return TRUE;
+    });
+}
+
+namespace {
+
+// The count beside a copy or delete: the walk's own order and rules, without the names.
+class CountWalk {
+public:
+    CountWalk(bool bBytes, CFileOperation* pOperation) : m_bBytes(bBytes), m_pOperation(pOperation) {}
+
+    // FALSE once called off. Takes the descriptor.
+    bool Count(int folderFd)
+    {
+        Listing listing(folderFd);
+        if (!listing.Valid())
+            return true;
+        const int dirFd = listing.DirFd();
+        while (const struct dirent* entry = listing.Next()) {
+            if (m_pOperation != nullptr && !m_pOperation->CountGoesOn())
+                return false;
+            ++nEntries;
+            const unsigned char type = EntryType(dirFd, entry);
+            if (type == DT_DIR) {
+                const int sub = OpenSubfolder(dirFd, entry->d_name);
+                if (sub >= 0 && !Count(sub))
+                    return false;
+            } else if (type == DT_REG && m_bBytes) {
+                struct statx st;
+                if (::statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_SIZE, &st) == 0)
+                    cbBytes += st.stx_size;
+            }
+        }
+        return true;
+    }
+
+    DWORD nEntries = 0;
+    ULONGLONG cbBytes = 0;
+
+private:
+    bool m_bBytes;
+    CFileOperation* m_pOperation;
+};
+
+}  // namespace
+
+BOOL CountFolderContents(LPCWSTR pszFolder, BOOL bBytes, CFileOperation* pOperation, DWORD* pnEntries,
+                         ULONGLONG* pcbBytes)
+{
+    return Guarded(FALSE, [&] {
+        Fd folder = OpenDeviceFolder(pszFolder);
+        if (!folder.Valid())
+            return TRUE;
+        CountWalk walk(bBytes != FALSE, pOperation);
+        const bool bWhole = walk.Count(folder.Release());
+        if (pnEntries != nullptr)
+            *pnEntries += walk.nEntries;
+        if (pcbBytes != nullptr)
+            *pcbBytes += walk.cbBytes;
+        return bWhole ? TRUE : FALSE;
     });
 }

@@ -8,9 +8,11 @@
 //   become a link since it was listed is copied as one, and left in place by a delete;
 // - an entry whose device path would not fit MAX_PATH is never acted on through a
 //   shortened name: a copy reports it, a delete leaves it (and so its folder) in place;
-// - every entry is named to ProgressEntry first, and a stop ends the walk before it.
+// - every entry is named to the operation first (when there is one), and a stop ends the
+//   walk before it; a stop inside a file removes what was written of it.
 #pragma once
 
+#include "platform/win32/file_operation.h"
 #include "platform/win32/types.h"
 
 // What a copy of a folder's contents could not do.
@@ -24,24 +26,37 @@ enum class FolderCopyFailure {
     CreateFolder,
 };
 
-// Called once for each failure, in the order of the walk; the walk then goes on.
-using FolderCopyFailedFn = void (*)(void* pContext, FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget);
+// Called once for each failure, with the error that says why, in the order of the walk;
+// the walk then goes on.
+using FolderCopyFailedFn = void (*)(void* pContext, FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget,
+                                    DWORD dwError);
 
 // Copies the entries of the folder pszSource into the existing folder pszTarget, as
 // CopyFileW with fail-if-exists copies a file or link, and as CreateDirectoryW makes each
 // subfolder before its contents. Devices, pipes and sockets are reported, not copied.
-// Returns FALSE when the progress was stopped, TRUE otherwise (also after failures).
-BOOL CopyFolderContents(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext);
+// Returns FALSE when the operation was stopped, TRUE otherwise (also after failures).
+BOOL CopyFolderContents(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext,
+                        CFileOperation* pOperation = nullptr);
 
 // Copies the folder pszSource to the new folder pszTarget, made as CreateDirectoryW makes
 // it (one that exists is never merged into: reported as CreateFolder), then filled as
 // CopyFolderContents fills it. The source is opened first, never through a link: one that
 // is a link by then is copied as CopyFileW copies a link, and nothing is made for one that
 // is gone or is something else (reported as Copy). Returns as CopyFolderContents.
-BOOL CopyFolder(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext);
+BOOL CopyFolder(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext,
+                CFileOperation* pOperation = nullptr);
 
 // Deletes the entries of the folder pszFolder as DeleteFileW and RemoveDirectoryW would,
 // each folder after its contents. Silent: what cannot go (a read-only file, an entry that
 // cannot be named) stays, and keeps the folders above it. The folder itself stays.
-// Returns FALSE when the progress was stopped, TRUE otherwise.
-BOOL DeleteFolderContents(LPCWSTR pszFolder);
+// Returns FALSE when the operation was stopped, TRUE otherwise; the last error is then
+// the first failure inside, ERROR_SUCCESS for none, so that the folder's own failure can
+// say why it is not empty.
+BOOL DeleteFolderContents(LPCWSTR pszFolder, CFileOperation* pOperation = nullptr);
+
+// Counts what a copy or delete of the folder would name inside it: every entry, each
+// folder entered but never a link, and adds it to *pnEntries (and the bytes of its files
+// to *pcbBytes when bBytes). FALSE when the operation's count was called off first
+// (CFileOperation::CountGoesOn); what cannot be read counts nothing.
+BOOL CountFolderContents(LPCWSTR pszFolder, BOOL bBytes, CFileOperation* pOperation, DWORD* pnEntries,
+                         ULONGLONG* pcbBytes);

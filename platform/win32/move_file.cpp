@@ -34,7 +34,8 @@ BOOL FailMove(int err)
     return FailErrno(err);
 }
 
-BOOL MoveAcrossFileSystems(int srcDir, const char* srcName, bool folder, int dstDir, const char* dstName)
+BOOL MoveAcrossFileSystems(int srcDir, const char* srcName, bool folder, int dstDir, const char* dstName,
+                           const CopyWatch& watch)
 {
     struct statx st;
     if (StatEntry(dstDir, dstName, st))
@@ -43,7 +44,7 @@ BOOL MoveAcrossFileSystems(int srcDir, const char* srcName, bool folder, int dst
     int err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
         tmp = TempName("move");
-        err = CopyTree(srcDir, srcName, dstDir, tmp.c_str());
+        err = CopyTree(srcDir, srcName, dstDir, tmp.c_str(), watch);
     }
     if (err != 0)
         return FailMove(err);
@@ -64,6 +65,14 @@ BOOL MoveAcrossFileSystems(int srcDir, const char* srcName, bool folder, int dst
 
 BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
 {
+    return MoveFileWithProgressW(lpExistingFileName, lpNewFileName, nullptr, nullptr, 0);
+}
+
+BOOL MoveFileWithProgressW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, LPPROGRESS_ROUTINE lpProgressRoutine,
+                           LPVOID lpData, DWORD dwFlags)
+{
+    (void)dwFlags;
+    RoutineWatch routine{lpProgressRoutine, lpData, nullptr};
     return Guarded(FALSE, [&] {
         Entry src;
         HostPath dst;
@@ -102,7 +111,7 @@ BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName)
             }
         }
         if (err == EXDEV)
-            return MoveAcrossFileSystems(srcDir.Get(), srcName, folder, dstDir.Get(), dstName);
+            return MoveAcrossFileSystems(srcDir.Get(), srcName, folder, dstDir.Get(), dstName, routine.Watch());
         if (err != 0)
             return FailMove(err);
         return TRUE;

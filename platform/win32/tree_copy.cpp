@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -38,27 +39,46 @@ DIR* OpenListing(int folderFd)
     return dir;
 }
 
-// Copies the data of `in`, `size` bytes as it stood when it was opened, to `out`.
-int CopyBytes(int in, int out, off_t size)
+// How much a copy writes between two looks at its watch: small enough that a stop is
+// taken within a few milliseconds on any disk, large enough that the calls cost nothing.
+constexpr off_t kCopyChunk = 8 << 20;
+
+// A test's copy that stops after its first chunk, while more is to come, until it is told
+// to stop: the moment inside a large file, reached without a large file or a clock.
+bool StallUntilStopped(const CopyWatch& watch, off_t done, off_t size)
+{
+    if (!DeviceFaultSettings().bCopyStallsUntilStopped || done >= size)
+        return true;
+    DeviceFaultSettings().bStalled = true;
+    while (watch.GoOn(0))
+        ::usleep(1000);
+    return false;
+}
+
+// Copies the data of `in`, `size` bytes as it stood when it was opened, to `out`, telling
+// the watch of every chunk. Returns 0 or an errno value (ECANCELED when the watch stopped
+// it).
+int CopyBytes(int in, int out, off_t size, const CopyWatch& watch)
 {
     DeviceFaults& faults = DeviceFaultSettings();
     if (faults.nFileCopiesBeforeDiskFull == 0)
         return ENOSPC;
     if (faults.nFileCopiesBeforeDiskFull > 0)
         --faults.nFileCopiesBeforeDiskFull;
+    const off_t chunk = faults.nCopyChunkBytes > 0 ? static_cast<off_t>(faults.nCopyChunkBytes) : kCopyChunk;
 
     // A clone shares the blocks. For a small file it saves nothing worth a call that most
     // file systems refuse anyway; copy_file_range shares blocks itself where it can.
     constexpr off_t kCloneWorthIt = 1 << 20;
     if (size >= kCloneWorthIt && ::ioctl(out, FICLONE, in) == 0)
-        return 0;
+        return watch.GoOn(static_cast<ULONGLONG>(size)) ? 0 : ECANCELED;
     bool copied = false;
     off_t done = 0;
     while (true) {
         // Once the size seen at the start is copied, one more call would only find the end.
         if (copied && done >= size)
             return 0;
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<std::size_t>(chunk), 0);
         if (n == 0)
             return 0;
         if (n < 0) {
@@ -71,14 +91,17 @@ int CopyBytes(int in, int out, off_t size)
         }
         copied = true;
         done += n;
+        if (!watch.GoOn(static_cast<ULONGLONG>(n)) || !StallUntilStopped(watch, done, size))
+            return ECANCELED;
     }
     // The last resort: plain reads and writes.
-    constexpr std::size_t kChunk = 1 << 20;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    constexpr std::size_t kBuffer = 1 << 20;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBuffer]);
     if (!buffer)
         return ENOMEM;
+    const std::size_t cbRead = chunk < static_cast<off_t>(kBuffer) ? static_cast<std::size_t>(chunk) : kBuffer;
     while (true) {
-        ssize_t n = ::read(in, buffer.get(), kChunk);
+        ssize_t n = ::read(in, buffer.get(), cbRead);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -93,6 +116,9 @@ int CopyBytes(int in, int out, off_t size)
                 return errno;
             written += w;
         }
+        done += n;
+        if (!watch.GoOn(static_cast<ULONGLONG>(n)) || !StallUntilStopped(watch, done, size))
+            return ECANCELED;
     }
 }
 
@@ -124,10 +150,10 @@ namespace {
 
 // Writes the opened file's data, stored bits, mode (without setuid and setgid) and times
 // to `out`. Returns 0 or an errno value.
-int WriteCopy(const SourceFile& src, int out)
+int WriteCopy(const SourceFile& src, int out, const CopyWatch& watch)
 {
     const struct stat& opened = src.st;
-    int err = CopyBytes(src.fd.Get(), out, opened.st_size);
+    int err = CopyBytes(src.fd.Get(), out, opened.st_size, watch);
     if (err != 0)
         return err;
     CopyStoredAttributes(src.fd.Get(), out);
@@ -157,13 +183,13 @@ int LinkUnnamedFile(int fd, int dstDir, const char* dstName)
 
 }  // namespace
 
-int device::CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstName)
+int device::CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstName, const CopyWatch& watch)
 {
     // Private while it is written.
     Fd out(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!out.Valid())
         return errno;
-    int err = WriteCopy(src, out.Get());
+    int err = WriteCopy(src, out.Get(), watch);
     if (::close(out.Release()) != 0 && err == 0)
         err = errno;
     if (err != 0)
@@ -171,7 +197,7 @@ int device::CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstNam
     return err;
 }
 
-int device::CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const char* dstName)
+int device::CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const char* dstName, const CopyWatch& watch)
 {
     // Written as a file without a name, which only appears, whole, when it is linked in:
     // nothing is left behind by a failure, or even a crash.
@@ -183,12 +209,13 @@ int device::CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const cha
             return errno;
         // A file system without unnamed files: a passing name, then put in place.
         std::string tmp;
-        int err = CopyToPassingName(tmp, [&](const char* tmpName) { return CopyOpenedFile(src, dstDir, tmpName); });
+        int err = CopyToPassingName(tmp,
+                                    [&](const char* tmpName) { return CopyOpenedFile(src, dstDir, tmpName, watch); });
         if (err == 0 && (err = PlaceNoReplace(dstDir, tmp.c_str(), dstDir, dstName, false)) != 0)
             ::unlinkat(dstDir, tmp.c_str(), 0);
         return err;
     }
-    int err = WriteCopy(src, out.Get());
+    int err = WriteCopy(src, out.Get(), watch);
     if (err == 0)
         err = LinkUnnamedFile(out.Get(), dstDir, dstName);
     // A write the host reports only at the close takes back the name just given.
@@ -218,13 +245,15 @@ int CopyLink(int srcDir, const char* srcName, const struct statx& srcSt, int dst
     return 0;
 }
 
-int CopyTreeInner(int srcDir, const char* srcName, int dstDir, const char* dstName)
+int CopyTreeInner(int srcDir, const char* srcName, int dstDir, const char* dstName, const CopyWatch& watch)
 {
+    if (!watch.GoOn(0))
+        return ECANCELED;
     struct statx st;
     if (!StatEntry(srcDir, srcName, st))
         return errno;
     if (!S_ISDIR(st.stx_mode))
-        return CopyEntryData(srcDir, srcName, st, dstDir, dstName);
+        return CopyEntryData(srcDir, srcName, st, dstDir, dstName, watch);
 
     Fd in(::openat(srcDir, srcName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!in.Valid())
@@ -248,7 +277,7 @@ int CopyTreeInner(int srcDir, const char* srcName, int dstDir, const char* dstNa
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        err = CopyTreeInner(in.Get(), name, out.Get(), name);
+        err = CopyTreeInner(in.Get(), name, out.Get(), name, watch);
     }
     ::closedir(dir);
     if (err != 0)
@@ -275,21 +304,79 @@ std::string device::TempName(const char* purpose)
            std::to_string(counter++);
 }
 
-int device::CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir, const char* dstName)
+namespace {
+
+// A decimal number as std::to_string writes it (digits, no leading zero), at most max,
+// taken from the front of rest.
+bool TakeNumber(std::string_view& rest, unsigned long long max, unsigned long long& value)
+{
+    std::size_t n = 0;
+    value = 0;
+    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') {
+        value = value * 10 + static_cast<unsigned>(rest[n] - '0');
+        if (value > max)
+            return false;
+        ++n;
+    }
+    if (n == 0 || (n > 1 && rest[0] == '0'))
+        return false;
+    rest.remove_prefix(n);
+    return true;
+}
+
+bool TakeDash(std::string_view& rest)
+{
+    if (rest.empty() || rest[0] != '-')
+        return false;
+    rest.remove_prefix(1);
+    return true;
+}
+
+}  // namespace
+
+bool device::IsTempName(std::string_view name, pid_t* pPid)
+{
+    // The purposes that TempName is given: one added there belongs here too, or its
+    // leftovers show in the panes.
+    constexpr std::string_view kPurposes[] = {"copy", "move", "new"};
+    constexpr std::string_view kPrefix = ".partial-";
+    if (name.substr(0, kPrefix.size()) != kPrefix)
+        return false;
+    name.remove_prefix(kPrefix.size());
+    bool bPurpose = false;
+    for (std::string_view purpose : kPurposes) {
+        if (name.substr(0, purpose.size()) == purpose) {
+            name.remove_prefix(purpose.size());
+            bPurpose = true;
+            break;
+        }
+    }
+    unsigned long long pid, salt, counter;
+    if (!bPurpose || !TakeDash(name) || !TakeNumber(name, std::numeric_limits<pid_t>::max(), pid) || pid == 0 ||
+        !TakeDash(name) || !TakeNumber(name, 99999, salt) || !TakeDash(name) ||
+        !TakeNumber(name, std::numeric_limits<unsigned>::max(), counter) || !name.empty())
+        return false;
+    if (pPid)
+        *pPid = static_cast<pid_t>(pid);
+    return true;
+}
+
+int device::CopyEntryData(int srcDir, const char* srcName, const struct statx& srcSt, int dstDir, const char* dstName,
+                          const CopyWatch& watch)
 {
     if (S_ISLNK(srcSt.stx_mode))
         return CopyLink(srcDir, srcName, srcSt, dstDir, dstName);
     if (S_ISREG(srcSt.stx_mode)) {
         SourceFile src;
         const int err = OpenSourceFile(srcDir, srcName, src);
-        return err != 0 ? err : CopyOpenedFile(src, dstDir, dstName);
+        return err != 0 ? err : CopyOpenedFile(src, dstDir, dstName, watch);
     }
     return EPERM;  // devices, pipes and sockets are not copied
 }
 
-int device::CopyTree(int srcDir, const char* srcName, int dstDir, const char* dstName)
+int device::CopyTree(int srcDir, const char* srcName, int dstDir, const char* dstName, const CopyWatch& watch)
 {
-    int err = CopyTreeInner(srcDir, srcName, dstDir, dstName);
+    int err = CopyTreeInner(srcDir, srcName, dstDir, dstName, watch);
     // EEXIST can only come from the top, whose name someone else took: that entry is
     // not ours to remove. Anything else below lies in the new folder and goes with it.
     if (err != 0 && err != EEXIST)

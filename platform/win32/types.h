@@ -14,6 +14,8 @@ using LONG = std::int32_t;
 using WCHAR = char16_t;
 using LPWSTR = WCHAR*;
 using LPCWSTR = const WCHAR*;
+using LPVOID = void*;
+using LPBOOL = BOOL*;
 using HANDLE = void*;
 using HLOCAL = void*;
 

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "platform/win32/device.h"
-#include "platform/win32/progress.h"
 #include "platform/win32/shortcut.h"
 #include "tests/fileops/ops_fixture.h"
 #include "tests/support/action_sink.h"

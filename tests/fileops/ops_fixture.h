@@ -18,7 +18,7 @@
 
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
-#include "platform/win32/message_box.h"
+#include "platform/win32/file_operation.h"
 #include "tests/support/temp_device.h"
 
 struct ShownBox {
@@ -35,17 +35,25 @@ inline std::ostream& operator<<(std::ostream& os, const ShownBox& box)
     return os << "{\"" << text << "\", " << box.type << "}";
 }
 
-class OpsTest : public testing::Test {
+// The presenter of every operation while a test runs: it records each box, with its
+// reason and further lines apart, and answers from the queue, else OK or Yes.
+class OpsTest : public testing::Test, public OperationPresenter {
 protected:
-    void SetUp() override
+    void SetUp() override { m_pPrevious = SetOperationPresenter(this); }
+    void TearDown() override { SetOperationPresenter(m_pPrevious); }
+
+    int Ask(const OperationMessage& message) override
     {
-        s_pCurrent = this;
-        m_pfnPrevious = SetAppMessageBoxSink(&Record);
-    }
-    void TearDown() override
-    {
-        SetAppMessageBoxSink(m_pfnPrevious);
-        s_pCurrent = nullptr;
+        boxes.push_back({message.pszText, message.nType});
+        reasons.push_back(message.pszReason != nullptr ? message.pszReason : u"");
+        details.push_back(message.pszDetails != nullptr ? message.pszDetails : u"");
+        offersStop.push_back(message.bOfferStop != FALSE);
+        if (!answers.empty()) {
+            const int nAnswer = answers.front();
+            answers.pop_front();
+            return nAnswer;
+        }
+        return (message.nType & 0x0F) == MB_YESNO ? IDYES : IDOK;
     }
 
     // A list of existing device paths, each looked up as the commands do.
@@ -74,21 +82,13 @@ protected:
     }
 
     std::vector<ShownBox> boxes;
+    std::vector<std::u16string> reasons;  // of each box, "" for none
+    std::vector<std::u16string> details;  // of each box, "" for none
+    std::vector<bool> offersStop;         // of each box
     std::deque<int> answers;
     TempDevice dev;
 
 private:
-    static int Record(LPCWSTR lpszText, UINT nType)
-    {
-        s_pCurrent->boxes.push_back({lpszText, nType});
-        if (!s_pCurrent->answers.empty()) {
-            const int nAnswer = s_pCurrent->answers.front();
-            s_pCurrent->answers.pop_front();
-            return nAnswer;
-        }
-        return (nType & 0x0F) == MB_YESNO ? IDYES : IDOK;
-    }
-
     void Walk(const std::string& rel, std::map<std::string, std::string>& picture) const
     {
         DIR* dir = ::opendir(dev.Host(rel).c_str());
@@ -121,8 +121,7 @@ private:
         ::closedir(dir);
     }
 
-    static inline OpsTest* s_pCurrent = nullptr;
-    AppMessageBoxSink m_pfnPrevious = nullptr;
+    OperationPresenter* m_pPrevious = nullptr;
 };
 
 constexpr UINT kError = MB_OK | MB_ICONHAND;               // 16

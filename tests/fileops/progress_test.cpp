@@ -1,4 +1,4 @@
-// Progress and stopping of the list operations, through a scripted progress sink: one
+// Progress and stopping of the list operations, as the operation names its entries to its presenter: one
 // operation however deep the recursion goes, an entry for each entry, and a stop that
 // leaves every entry either done whole or untouched.
 #include <functional>
@@ -8,44 +8,26 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win32/progress.h"
 #include "tests/fileops/ops_fixture.h"
 
 namespace {
 
 using Picture_t = std::map<std::string, std::string>;
 
-// Records what the operations say and answers FALSE from entry nStopAt on (counting from
-// 0); -1 never stops.
-class ScriptedSink : public ProgressSink {
-public:
-    void Begin(LPCWSTR pszTitle) override { begins.push_back(pszTitle); }
-    void Totals(DWORD nEntries, ULONGLONG cbTotal) override { totals = std::make_pair(nEntries, cbTotal); }
-    BOOL Entry(LPCWSTR pszPath, ULONGLONG cbEntry) override
-    {
-        entries.push_back({pszPath, cbEntry});
-        return nStopAt < 0 || static_cast<int>(entries.size()) <= nStopAt ? TRUE : FALSE;
-    }
-    void End() override { ++nEnds; }
-
-    std::vector<std::u16string> begins;
-    std::optional<std::pair<DWORD, ULONGLONG>> totals;
-    std::vector<std::pair<std::u16string, ULONGLONG>> entries;
-    int nEnds = 0;
-    int nStopAt = -1;
-};
-
+// Records, on the worker, every entry an operation names and the operation's title and
+// totals as it names them; stops the operation from entry nStopAt on (counting from 0);
+// -1 never stops.
 class ProgressTest : public OpsTest {
 protected:
-    void SetUp() override
+    void OnEntry(CFileOperation& op, LPCWSTR pszPath, ULONGLONG cbEntry) override
     {
-        OpsTest::SetUp();
-        m_pPrevious = SetProgressSink(&sink);
-    }
-    void TearDown() override
-    {
-        SetProgressSink(m_pPrevious);
-        OpsTest::TearDown();
+        titles.insert(op.Title());
+        const OperationProgress progress = op.Read();
+        if (progress.bTotalsKnown)
+            totals = std::make_pair(progress.nTotal, progress.cbTotal);
+        entries.push_back({pszPath, cbEntry});
+        if (nStopAt >= 0 && static_cast<int>(entries.size()) > nStopAt)
+            op.Stop();
     }
 
     // A tree of seven entries under Folder: folders before, between and after files.
@@ -70,16 +52,18 @@ protected:
         return rel;
     }
 
-    void ResetSink(int nStopAt)
+    void ResetSink(int nStop)
     {
-        sink = ScriptedSink();
-        sink.nStopAt = nStopAt;
+        titles.clear();
+        totals.reset();
+        entries.clear();
+        nStopAt = nStop;
     }
 
-    ScriptedSink sink;
-
-private:
-    ProgressSink* m_pPrevious = nullptr;
+    std::set<std::u16string> titles;
+    std::optional<std::pair<DWORD, ULONGLONG>> totals;
+    std::vector<std::pair<std::u16string, ULONGLONG>> entries;
+    int nStopAt = -1;
 };
 
 TEST_F(ProgressTest, ARecursiveCopyIsOneOperationWithAnEntryForEachEntry)
@@ -90,12 +74,9 @@ TEST_F(ProgressTest, ARecursiveCopyIsOneOperationWithAnEntryForEachEntry)
     Fill(list, {u"\\T\\Src"});
     CFileOps ops;
     EXPECT_EQ(ops.CopyFiles(&list, u"\\Dest"), 0);
-    EXPECT_EQ(sink.begins, (std::vector<std::u16string>{u"Copying"}));
-    EXPECT_EQ(sink.nEnds, 1);
-    // A folder at the top: the whole is not known without a walk.
-    EXPECT_FALSE(sink.totals);
+    EXPECT_EQ(titles, (std::set<std::u16string>{u"Copying"}));
     Picture_t seen;
-    for (const auto& [path, cb] : sink.entries)
+    for (const auto& [path, cb] : entries)
         seen[Rel(path)] = cb == 0 ? "" : std::to_string(cb);
     EXPECT_EQ(seen, (Picture_t{{"T/Src", ""},
                                {"T/Src/a.txt", "1"},
@@ -104,8 +85,8 @@ TEST_F(ProgressTest, ARecursiveCopyIsOneOperationWithAnEntryForEachEntry)
                                {"T/Src/Sub/Deep", ""},
                                {"T/Src/Sub/Deep/c.txt", "3"},
                                {"T/Src/d.txt", "4"}}));
-    EXPECT_EQ(sink.entries.size(), 7u);
-    ASSERT_EQ(sink.entries.front().first, u"\\T\\Src");  // a folder before what it holds
+    EXPECT_EQ(entries.size(), 7u);
+    ASSERT_EQ(entries.front().first, u"\\T\\Src");  // a folder before what it holds
 }
 
 // A list of files alone states its whole: entries and bytes; move and shortcuts count
@@ -119,7 +100,7 @@ TEST_F(ProgressTest, AFlatListStatesItsTotals)
         CFileList list;
         Fill(list, {u"\\T\\Src\\a.txt", u"\\T\\Src\\d.txt"});
         ops.CopyFiles(&list, u"\\Dest");
-        EXPECT_EQ(sink.totals, std::make_pair(DWORD{2}, ULONGLONG{5}));
+        EXPECT_EQ(totals, std::make_pair(DWORD{2}, ULONGLONG{5}));
     }
     struct Case {
         const char* pszName;
@@ -136,10 +117,9 @@ TEST_F(ProgressTest, AFlatListStatesItsTotals)
         CFileList list;
         Fill(list, {u"\\T\\Src\\Sub", u"\\T\\Src\\a.txt"});
         EXPECT_EQ(c.run(list), 0);
-        EXPECT_EQ(sink.begins, (std::vector<std::u16string>{c.pszTitle}));
-        EXPECT_EQ(sink.nEnds, 1);
-        EXPECT_EQ(sink.totals, std::make_pair(DWORD{2}, ULONGLONG{0}));
-        EXPECT_EQ(sink.entries.size(), 2u);
+        EXPECT_EQ(titles, (std::set<std::u16string>{c.pszTitle}));
+        EXPECT_EQ(totals, std::make_pair(DWORD{2}, ULONGLONG{0}));
+        EXPECT_EQ(entries.size(), 2u);
     }
     EXPECT_TRUE(boxes.empty());
 }
@@ -160,12 +140,11 @@ TEST_F(ProgressTest, AStoppedCopyHoldsExactlyTheEntriesBeforeTheStop)
         Fill(list, {u"\\T\\Src"});
         const std::u16string target = u"\\" + std::u16string(dest.begin(), dest.end());
         EXPECT_EQ(ops.CopyFiles(&list, target.c_str()), 0);
-        EXPECT_EQ(sink.nEnds, 1);
-        // The sink is not asked again once it said stop.
-        ASSERT_EQ(sink.entries.size(), static_cast<std::size_t>(n < 7 ? n + 1 : 7));
+        // Nothing more is named once the operation is stopped.
+        ASSERT_EQ(entries.size(), static_cast<std::size_t>(n < 7 ? n + 1 : 7));
         Picture_t expected;
         for (int i = 0; i < n && i < 7; ++i) {
-            const std::string rel = Rel(sink.entries[static_cast<std::size_t>(i)].first);  // T/Src/...
+            const std::string rel = Rel(entries[static_cast<std::size_t>(i)].first);  // T/Src/...
             expected[dest + rel.substr(1)] = source.at(rel);
         }
         EXPECT_EQ(Picture(dest), expected);
@@ -190,12 +169,10 @@ TEST_F(ProgressTest, AStoppedDeleteTakesExactlyTheEntriesBeforeTheStop)
         const std::u16string source = u"\\" + std::u16string(root.begin(), root.end()) + u"\\Src";
         Fill(list, {source.c_str()});
         EXPECT_EQ(ops.DeleteFiles(&list, TRUE), 0);
-        EXPECT_EQ(sink.begins.size(), 1u);
-        EXPECT_EQ(sink.nEnds, 1);
-        ASSERT_EQ(sink.entries.size(), static_cast<std::size_t>(n < 7 ? n + 1 : 7));
+        ASSERT_EQ(entries.size(), static_cast<std::size_t>(n < 7 ? n + 1 : 7));
         std::set<std::string> reached;
         for (int i = 0; i < n && i < 7; ++i)
-            reached.insert(Rel(sink.entries[static_cast<std::size_t>(i)].first));
+            reached.insert(Rel(entries[static_cast<std::size_t>(i)].first));
         Picture_t expected;
         for (const auto& [rel, kind] : before) {
             bool bGone = reached.count(rel) != 0;
@@ -220,9 +197,7 @@ TEST_F(ProgressTest, ADeleteAnsweredNoIsNoOperation)
     answers = {IDNO};
     CFileOps ops;
     EXPECT_EQ(ops.DeleteFiles(&list, TRUE), -1);
-    EXPECT_TRUE(sink.begins.empty());
-    EXPECT_TRUE(sink.entries.empty());
-    EXPECT_EQ(sink.nEnds, 0);
+    EXPECT_TRUE(entries.empty());
 }
 
 // A stopped move: what was moved is there whole, a folder with all it holds; the rest has
@@ -236,7 +211,7 @@ TEST_F(ProgressTest, AStoppedMoveLeavesEachEntryHereOrThere)
     Fill(list, {u"\\T\\Src\\Sub", u"\\T\\Src\\a.txt", u"\\T\\Src\\d.txt"});
     CFileOps ops;
     EXPECT_EQ(ops.MoveFiles(&list, u"\\Dest"), 0);
-    EXPECT_EQ(sink.entries.size(), 3u);
+    EXPECT_EQ(entries.size(), 3u);
     EXPECT_EQ(Picture("Dest"), (Picture_t{{"Dest/Sub", "D"},
                                           {"Dest/Sub/b.txt", "F:BB"},
                                           {"Dest/Sub/Deep", "D"},
@@ -257,7 +232,6 @@ TEST_F(ProgressTest, AStopEndsWithItsOperation)
     Fill(list, {u"\\T\\Src\\a.txt"});
     ops.CopyFiles(&list, u"\\Dest");
     EXPECT_FALSE(dev.Exists("Dest/a.txt"));
-    EXPECT_FALSE(ProgressStopped());
     ResetSink(-1);
     ops.CopyFiles(&list, u"\\Dest");
     EXPECT_EQ(dev.Read("Dest/a.txt"), "A");

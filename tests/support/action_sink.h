@@ -1,48 +1,47 @@
-// A progress sink that runs an action when an operation names a given entry, just before it
+// A presenter that runs an action when an operation names a given entry, just before it
 // handles it: how a test changes the disk behind an operation's back at the worst moment.
+// While it lives it is the presenter of every operation that names none; the boxes go on
+// to the presenter it took the place of. Its own operation is for the device's walks,
+// which name their entries only to an operation they are given.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <utility>
 
-#include "platform/win32/progress.h"
+#include "platform/win32/file_operation.h"
 
-class ActionSink : public ProgressSink {
+class ActionSink : public OperationPresenter {
 public:
-    // bOwnOperation: the sink begins and ends an operation of its own around its life, for
-    // device walks that are called without one.
-    ActionSink(std::u16string path, std::function<void()> action, bool bOwnOperation = false)
+    ActionSink(std::u16string path, std::function<void()> action)
         : m_path(std::move(path)),
           m_action(std::move(action)),
-          m_bOwnOperation(bOwnOperation)
+          m_pPrevious(SetOperationPresenter(this))
     {
-        m_pPrevious = SetProgressSink(this);
-        if (m_bOwnOperation)
-            ProgressBegin(u"test");
     }
-    ~ActionSink() override
-    {
-        if (m_bOwnOperation)
-            ProgressEnd();
-        SetProgressSink(m_pPrevious);
-    }
+    ~ActionSink() override { SetOperationPresenter(m_pPrevious); }
     ActionSink(const ActionSink&) = delete;
     ActionSink& operator=(const ActionSink&) = delete;
 
-    void Begin(LPCWSTR) override {}
-    void Totals(DWORD, ULONGLONG) override {}
-    BOOL Entry(LPCWSTR pszPath, ULONGLONG) override
+    int Ask(const OperationMessage& message) override
+    {
+        if (m_pPrevious != nullptr)
+            return m_pPrevious->Ask(message);
+        return (message.nType & 0x0F) == MB_YESNO ? IDYES : IDOK;
+    }
+    void OnEntry(CFileOperation& op, LPCWSTR pszPath, ULONGLONG cbEntry) override
     {
         if (m_path == pszPath)
             m_action();
-        return TRUE;
+        if (m_pPrevious != nullptr)
+            m_pPrevious->OnEntry(op, pszPath, cbEntry);
     }
-    void End() override {}
+
+    CFileOperation* Operation() { return &m_operation; }
 
 private:
     std::u16string m_path;
     std::function<void()> m_action;
-    bool m_bOwnOperation;
-    ProgressSink* m_pPrevious = nullptr;
+    OperationPresenter* m_pPrevious;
+    CFileOperation m_operation{u"test", this};
 };

@@ -246,7 +246,7 @@ TEST_F(Attributes, EntriesOnAReadOnlyMountAreInRom)
         GTEST_SKIP() << "mounting a read-only file system needs root";
     EXPECT_EQ(GetFileAttributesW(u"\\rom"), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_INROM);
     EXPECT_FALSE(CreateDirectoryW(u"\\rom\\new", nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(GetLastError(), ERROR_WRITE_PROTECT);
     umount(dev.Host("rom").c_str());
 }
 

@@ -19,7 +19,6 @@
 #include "platform/win32/faults.h"
 #include "platform/win32/files.h"
 #include "platform/win32/folder_contents.h"
-#include "platform/win32/progress.h"
 #include "tests/support/temp_device.h"
 
 namespace {
@@ -107,7 +106,7 @@ TEST_P(Beneath, NothingPassesThroughALinkOutOfTheRoot)
         // leaves it.
         int nFailures = 0;
         CopyFolderContents(
-            l.c_str(), u"\\docs", [](void* p, FolderCopyFailure, LPCWSTR, LPCWSTR) { ++*static_cast<int*>(p); },
+            l.c_str(), u"\\docs", [](void* p, FolderCopyFailure, LPCWSTR, LPCWSTR, DWORD) { ++*static_cast<int*>(p); },
             &nFailures);
         EXPECT_EQ(nFailures, 1);
         EXPECT_EQ(dev.CountEntries("docs"), 1);

@@ -17,7 +17,6 @@
 #include "platform/win32/faults.h"
 #include "platform/win32/files.h"
 #include "platform/win32/folder_contents.h"
-#include "platform/win32/progress.h"
 #include "tests/support/action_sink.h"
 #include "tests/support/temp_device.h"
 
@@ -42,11 +41,14 @@ protected:
     TempDevice dev;
     std::vector<Failure> failures;
 
-    static void Record(void* pContext, FolderCopyFailure kind, LPCWSTR pszName, LPCWSTR pszTarget)
+    static void Record(void* pContext, FolderCopyFailure kind, LPCWSTR pszName, LPCWSTR pszTarget, DWORD)
     {
         static_cast<FolderContents*>(pContext)->failures.push_back({kind, pszName, pszTarget});
     }
-    BOOL Copy(LPCWSTR pszSource, LPCWSTR pszTarget) { return CopyFolderContents(pszSource, pszTarget, &Record, this); }
+    BOOL Copy(LPCWSTR pszSource, LPCWSTR pszTarget, CFileOperation* pOperation = nullptr)
+    {
+        return CopyFolderContents(pszSource, pszTarget, &Record, this, pOperation);
+    }
     // The device name the search gives the only entry of a folder.
     std::u16string OnlyName(LPCWSTR pszPattern)
     {
@@ -140,9 +142,8 @@ TEST_F(FolderContents, AFolderThatVanishesMidWalkIsReportedOnce)
         .File("Src/Sub/s.txt", "s")
         .Folder("Dest");
     {
-        ActionSink sink(
-            u"\\Src\\Gone", [&] { RemoveHostTree(dev.Host("Src/Gone")); }, true);
-        EXPECT_TRUE(Copy(u"\\Src", u"\\Dest"));
+        ActionSink sink(u"\\Src\\Gone", [&] { RemoveHostTree(dev.Host("Src/Gone")); });
+        EXPECT_TRUE(Copy(u"\\Src", u"\\Dest", sink.Operation()));
     }
     EXPECT_EQ(failures, (std::vector<Failure>{{FolderCopyFailure::Copy, u"Gone", u"\\Dest\\Gone"}}));
     EXPECT_FALSE(dev.Exists("Dest/Gone"));
@@ -189,14 +190,12 @@ TEST_F(FolderContents, ASubfolderSwappedForALinkMidWalkIsTakenAsALink)
                 .File("Src/z.txt", "z")
                 .Folder("Dest");
             {
-                ActionSink sink(
-                    u"\\Src\\Sub",
-                    [&] {
-                        ASSERT_EQ(std::rename(dev.Host("Src/Sub").c_str(), dev.Host("Aside").c_str()), 0);
-                        ASSERT_EQ(::symlink(c.target.c_str(), dev.Host("Src/Sub").c_str()), 0);
-                    },
-                    true);
-                EXPECT_TRUE(bCopy ? Copy(u"\\Src", u"\\Dest") : DeleteFolderContents(u"\\Src"));
+                ActionSink sink(u"\\Src\\Sub", [&] {
+                    ASSERT_EQ(std::rename(dev.Host("Src/Sub").c_str(), dev.Host("Aside").c_str()), 0);
+                    ASSERT_EQ(::symlink(c.target.c_str(), dev.Host("Src/Sub").c_str()), 0);
+                });
+                EXPECT_TRUE(bCopy ? Copy(u"\\Src", u"\\Dest", sink.Operation())
+                                  : DeleteFolderContents(u"\\Src", sink.Operation()));
             }
             EXPECT_EQ(c.pHolder->CountEntries(c.led), 2);
             EXPECT_TRUE(c.pHolder->Exists(c.led + "/o.txt"));
