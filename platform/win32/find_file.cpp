@@ -1,5 +1,6 @@
 // Searching a folder. A search handle holds the open folder and the pattern; the entries
-// come in the host's directory order, "." and ".." never among them.
+// come in the host's directory order, "." and ".." never among them, nor the temporary
+// entries of unfinished copies and moves.
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -231,7 +232,8 @@ void StartHelped(Search& search)
     std::size_t count = 0;
     for (std::size_t at = 0; at < search.listed;) {
         const auto* entry = reinterpret_cast<const struct dirent64*>(search.listing.get() + at);
-        if (!IsDotOrDotDot(entry->d_name) && !(search.bFoldersOnly && NeverAFolder(entry->d_type)))
+        if (!IsDotOrDotDot(entry->d_name) && !LeaveOutOfListing(search.dirFd, entry->d_name) &&
+            !(search.bFoldersOnly && NeverAFolder(entry->d_type)))
             search.helpedAt[count++] = static_cast<std::uint32_t>(at);
         at += entry->d_reclen;
     }
@@ -310,6 +312,9 @@ bool Advance(Search& search, WIN32_FIND_DATAW& data)
         search.read += entry->d_reclen;
         const char* name = entry->d_name;
         if (IsDotOrDotDot(name))
+            continue;
+        // Before the folders-only test: a file left over is cleared by the tree's reads too.
+        if (LeaveOutOfListing(search.dirFd, name))
             continue;
         if (search.bFoldersOnly && NeverAFolder(entry->d_type))
             continue;
