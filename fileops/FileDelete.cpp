@@ -28,15 +28,16 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
     if (pList == nullptr || pList->m_nCount == 0)
         return -1;
 
-    WCHAR szPath[MAX_PATH];
-    if (pList->m_nCount == 1 && pList->GetPath(0, szPath) && IsRootPath(szPath))
+    // Read whole, so that a path too long for the device is still asked about by its name.
+    WCHAR szPath[fileops::kListedPathChars];
+    if (pList->m_nCount == 1 && pList->GetPath(0, szPath, fileops::kListedPathChars) && IsRootPath(szPath))
         return -1;  // the root is the device itself: nothing would be deleted, so nothing is asked
     if (bInteractive) {
         int nAnswer;
         if (pList->m_nCount >= 2)
             nAnswer = AskQuestion(MB_YESNO | MB_ICONEXCLAMATION, u"Are you sure you want to delete these %d items?\n",
                                   pList->m_nCount);
-        else if (!pList->GetPath(0, szPath))
+        else if (!pList->GetPath(0, szPath, fileops::kListedPathChars))
             nAnswer = IDYES;  // an entry of another kind: nothing to name, and it is skipped
         else if (FirstIsRealFolder(*pList))
             nAnswer = AskQuestion(MB_YESNO | MB_ICONEXCLAMATION,

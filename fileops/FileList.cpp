@@ -179,7 +179,12 @@ DWORD CFileList::IsFolder(int nIndex) const
 
 BOOL CFileList::GetPath(int nIndex, WCHAR* pszDest) const
 {
-    if (pszDest == nullptr)
+    return GetPath(nIndex, pszDest, MAX_PATH);
+}
+
+BOOL CFileList::GetPath(int nIndex, WCHAR* pszDest, int cchDest) const
+{
+    if (pszDest == nullptr || cchDest <= 0)
         return FALSE;
     pszDest[0] = 0;
     const BYTE* pEntry = EntryAt(nIndex);
@@ -187,12 +192,13 @@ BOOL CFileList::GetPath(int nIndex, WCHAR* pszDest) const
         return FALSE;
 
     // The region may end in a zero pad unit that does not belong to the path; without it the
-    // longest path we write, of MAX_PATH - 1 units, fits with its terminator.
+    // longest path the device takes, of MAX_PATH - 1 units, fits a MAX_PATH buffer with its
+    // terminator.
     const BYTE* pRegion = pEntry + cbHeader;
     int nUnits = static_cast<int>((ReadDword(pEntry) - cbHeader) / 2);
     if (nUnits > 0 && pRegion[2 * nUnits - 2] == 0 && pRegion[2 * nUnits - 1] == 0)
         --nUnits;
-    if (nUnits >= MAX_PATH)
+    if (nUnits >= cchDest)
         return FALSE;
     for (int i = 0; i < nUnits; ++i)
         pszDest[i] = static_cast<WCHAR>(pRegion[2 * i] | pRegion[2 * i + 1] << 8);

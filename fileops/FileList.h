@@ -58,6 +58,10 @@ public:
     // an index without an entry, an entry of another kind, a null pszDest or a path that
     // does not fit.
     BOOL GetPath(int nIndex, WCHAR* pszDest) const;
+    // The same into a buffer of cchDest code units: an entry listed by a path too long for
+    // the device (a row whose folder and name together pass MAX_PATH) is read whole, so
+    // that the operation given it can say why it cannot act on it.
+    BOOL GetPath(int nIndex, WCHAR* pszDest, int cchDest) const;
 
     BYTE* m_pEntries;
     BOOL m_bOwner;

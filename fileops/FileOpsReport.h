@@ -8,8 +8,11 @@
 
 namespace fileops {
 
-// Room for a message naming two full paths.
-constexpr int kMessageChars = 3 * MAX_PATH;
+// Room for the longest path an entry of a list is read with: a row's folder and name,
+// which together may pass what the device takes.
+constexpr int kListedPathChars = 2 * MAX_PATH;
+// Room for a message naming two such paths.
+constexpr int kMessageChars = 2 * kListedPathChars + MAX_PATH;
 
 // Formats the question into a bounded buffer and asks it; returns the button chosen.
 template <typename... Args> int AskQuestion(UINT nType, LPCWSTR pszFormat, const Args&... args)

@@ -23,15 +23,17 @@ inline ULONGLONG EntryBytes(const CEntryCursor& cursor)
 }
 
 // The loop of a list operation: each entry that has a path, in order, named to the
-// operation before doEntry(cursor, pszPath) works on it. The root is passed over, unnamed,
-// when bSkipRoot. FALSE when the operation was stopped, at an entry or inside one (doEntry
-// returns FALSE).
+// operation before doEntry(cursor, pszPath) works on it. A path too long for the device is
+// handed on all the same: the device refuses it, and the operation reports it as it
+// reports any entry it cannot act on, rather than pass over it in silence. Only an entry
+// of another kind is passed over. The root is passed over, unnamed, when bSkipRoot. FALSE
+// when the operation was stopped, at an entry or inside one (doEntry returns FALSE).
 template <typename DoEntry>
 BOOL ForEachEntry(CFileOperation& operation, const CFileList& list, BOOL bCountBytes, BOOL bSkipRoot, DoEntry&& doEntry)
 {
     for (CEntryCursor cursor(list); cursor.Next();) {
-        WCHAR szPath[MAX_PATH];
-        if (!cursor.Entry().GetPath(0, szPath))
+        WCHAR szPath[kListedPathChars];
+        if (!cursor.Entry().GetPath(0, szPath, kListedPathChars))
             continue;
         if (bSkipRoot && IsRootPath(szPath))
             continue;

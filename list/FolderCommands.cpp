@@ -32,9 +32,31 @@ void CFolderView::AddSelectedPaths(CFileList* pList)
     WCHAR szPath[MAX_PATH];
     for (int nItem = list.GetNextItem(-1, LVNI_SELECTED); nItem >= 0; nItem = list.GetNextItem(nItem, LVNI_SELECTED)) {
         const ListItemData* pRecord = GetItemRecord(nItem);
-        if (pRecord && ops.BuildPath(szPath, m_pBrowserView->m_szPath, pRecord->szName))
-            pList->AddPath(szPath);
+        if (!pRecord)
+            continue;
+        if (ops.BuildPath(szPath, m_pBrowserView->m_szPath, pRecord->szName) && pList->AddPath(szPath))
+            continue;
+        // A row that the device cannot look up (its path is too long, or it has gone since)
+        // goes in as the row shows it: the operation that takes the list then says why it
+        // cannot act on it, where leaving it out would pass over it in silence.
+        AddRowEntry(pList, pRecord);
     }
+}
+
+void CFolderView::AddRowEntry(CFileList* pList, const ListItemData* pRecord)
+{
+    LPCWSTR pszFolder = m_pBrowserView->m_szPath;
+    const BOOL bRoot = pszFolder[0] == 0 || (pszFolder[0] == u'\\' && pszFolder[1] == 0);
+    WCHAR szLong[2 * MAX_PATH];
+    if ((bRoot ? FormatText(szLong, u"\\%s", pRecord->szName)
+               : FormatText(szLong, u"%s\\%s", pszFolder, pRecord->szName)) < 0)
+        return;
+    WIN32_FIND_DATAW fd = {};
+    fd.dwFileAttributes = pRecord->dwAttributes;
+    fd.ftLastWriteTime = pRecord->ftTime;
+    fd.nFileSizeHigh = pRecord->dwSizeHigh;
+    fd.nFileSizeLow = pRecord->dwSize;
+    pList->AddEntry(szLong, &fd);
 }
 
 void CFolderView::OnFileOpen()

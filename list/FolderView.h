@@ -154,6 +154,8 @@ private:
     // Adds the whole path of every selected row, in row order, from the tree's current
     // folder and the record's whole name; a row whose path is not found adds nothing.
     void AddSelectedPaths(CFileList* pList);
+    // The entry of a row as the row shows it, for one the device cannot look up.
+    void AddRowEntry(CFileList* pList, const ListItemData* pRecord);
     // Puts the radio mark on one view command and sets the list's view type.
     void SetViewType(UINT nCommand, DWORD dwViewType);
 

@@ -22,6 +22,7 @@
 #include "platform/afx/framewnd.h"
 #include "platform/afx/progress_window.h"
 #include "platform/shell/shell_internal.h"
+#include "platform/win32/file_operation.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
 
@@ -170,6 +171,14 @@ int ScriptedPresenter::ShowMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UIN
         return nAnswer;
     }
     return (nType & 0x0F) == MB_YESNO ? IDYES : IDOK;
+}
+
+int ScriptedPresenter::ShowOperationMessage(const OperationMessage& message, LPCWSTR lpszCaption)
+{
+    const int nAnswer = ShowMessageBox(message.pszText, lpszCaption, message.nType);
+    boxes.back().reason = message.pszReason ? message.pszReason : u"";
+    boxes.back().bOffersStop = message.bOfferStop != FALSE;
+    return nAnswer;
 }
 
 INT_PTR ScriptedPresenter::RunModal(CDialog& dialog)

@@ -69,6 +69,9 @@ struct MessageBoxRecord {
     std::u16string text;
     std::u16string caption;
     UINT type;
+    // A file operation's box: why, and whether it offered to stop.
+    std::u16string reason = {};
+    bool bOffersStop = false;
 };
 
 // One popup menu the system showed: where, and its items in order (separators with id 0),
@@ -94,6 +97,7 @@ public:
     using DialogScript = std::function<INT_PTR(CDialog&)>;
 
     int ShowMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) override;
+    int ShowOperationMessage(const OperationMessage& message, LPCWSTR lpszCaption) override;
     INT_PTR RunModal(CDialog& dialog) override;
     // Records the popup and chooses the next of popupAnswers (a command; 0 dismisses it),
     // none when the queue is empty. A command the popup does not hold, or holds greyed,
