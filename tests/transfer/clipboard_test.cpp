@@ -181,11 +181,10 @@ TEST_F(TransferTest, TreeCutRecordsTheParentAndTheFolder)
 // Nothing to act on: the clipboard keeps what it had, and nothing is shown.
 TEST_F(TransferTest, NothingToCutOrCopyLeavesTheClipboardAlone)
 {
-    enum class Where { NoRow, RootItem, VanishedRow };
+    enum class Where { NoRow, RootItem };
     const std::pair<const char*, Where> cases[] = {
         {"no row selected", Where::NoRow},
         {"the root item", Where::RootItem},
-        {"a selected row whose file has gone", Where::VanishedRow},
     };
     for (const auto& [name, where] : cases) {
         SCOPED_TRACE(name);
@@ -193,9 +192,6 @@ TEST_F(TransferTest, NothingToCutOrCopyLeavesTheClipboardAlone)
         if (where == Where::RootItem) {
             ASSERT_TRUE(SelectFolder(u"\\"));
             Focus(Tree());
-        } else if (where == Where::VanishedRow) {
-            OpenFolder(u"\\B", {u"keep.txt"});
-            ASSERT_EQ(std::remove(device.Host("B/keep.txt").c_str()), 0);
         } else {
             OpenFolder(u"\\A");
         }

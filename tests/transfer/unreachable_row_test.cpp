@@ -69,6 +69,20 @@ TEST_F(UnreachableRow, CopyAndCutCarryItAndThePasteSaysWhy)
     }
 }
 
+// A row whose file has gone since it was listed is carried too: the paste says so.
+TEST_F(UnreachableRow, ARowWhoseFileHasGoneIsCarriedAndReported)
+{
+    OpenFolder(u"\\B", {u"keep.txt"});
+    ASSERT_EQ(std::remove(device.Host("B/keep.txt").c_str()), 0);
+    Command(ID_EDIT_COPY);
+    EXPECT_TRUE(TakeBoxes().empty());
+    ASSERT_TRUE(SelectFolder(u"\\A"));
+    Command(ID_EDIT_PASTE);
+    EXPECT_EQ(TakeBoxes(),
+              std::vector<std::string>{"Cannot copy keep.txt to \\A\\keep.txt | The file or folder was not found."});
+    EXPECT_FALSE(device.Exists("A/keep.txt"));
+}
+
 TEST_F(UnreachableRow, DeleteAsksForBothAndSaysWhyOneStays)
 {
     SelectBoth();
