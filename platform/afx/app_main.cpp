@@ -21,6 +21,7 @@
 #include "platform/afx/icon_theme.h"
 #include "platform/afx/progress_window.h"
 #include "platform/afx/resources.h"
+#include "platform/afx/signal_close.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
 #include "platform/afx/wnd.h"
@@ -109,6 +110,9 @@ int RunApplication(const PlatformOptions& options)
     AfxInstallAppMessageBox();
     AfxInstallProgressWindow();
     AfxUseDesktopIconTheme();
+    // A logout, Ctrl+C or a closed terminal closes the window as a person would, until Qt
+    // goes: the settings are saved and the exit status is 0.
+    AfxSignalClose signalClose;
 
     CWinApp* pApp = AfxGetApp();
     if (!pApp) {

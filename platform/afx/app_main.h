@@ -26,6 +26,6 @@ bool AfxOpenDeviceRoot(const PlatformOptions& options, std::string& error);
 void AfxInstallKeyFilter();
 
 // Starts the platform, runs the application object's StartUp and its message loop.
-// Exit status: 0 normally, 1 when StartUp refuses, 2 for an unusable command line, root or
-// display.
+// Exit status: 0 normally (after a close that SIGTERM, SIGINT or SIGHUP asked for as well), 1
+// when StartUp refuses, 2 for an unusable command line, root or display.
 int AfxWinMain(int argc, char** argv);
