@@ -207,11 +207,14 @@ public:
         });
         const long long msStart = g_pfnClock();
         QPointer<ProgressDialog> dialog;
+        bool bAsking = false;
         QTimer tick;
         tick.setInterval(kProgressPaintEveryMs);
         QObject::connect(&tick, &QTimer::timeout, [&]() {
             const long long msNow = g_pfnClock();
-            if (!dialog && msNow - msStart >= g_msShowAfter && !op.Finished()) {
+            // Never over a question that is up: a window opened after it would take the
+            // keyboard and the mouse from it, which the work waits on.
+            if (!dialog && !bAsking && msNow - msStart >= g_msShowAfter && !op.Finished()) {
                 dialog = new ProgressDialog(OwnerWidget(), op);
                 dialog->setWindowTitle(QString::fromStdU16String(op.Title()));
                 dialog->ShowProgress(msNow);
@@ -227,8 +230,10 @@ public:
             const QEventLoop::ProcessEventsFlags flags = dialog ? QEventLoop::AllEvents
                                                                 : QEventLoop::ExcludeUserInputEvents;
             QCoreApplication::processEvents(flags | QEventLoop::WaitForMoreEvents);
+            bAsking = true;
             while (op.ServePending()) {
             }
+            bAsking = false;
         }
         tick.stop();
         op.SetWake({});

@@ -94,6 +94,8 @@ int CFileOperation::Failures() const
 
 int CFileOperation::Pose(const OperationMessage& message)
 {
+    if (m_bInline)
+        return AskPresenter(m_pPresenter, message);
     std::unique_lock<std::mutex> lock(m_mutex);
     m_pPending = &message;
     m_bAnswered = false;
@@ -185,17 +187,32 @@ void CFileOperation::Wake()
 
 void CFileOperation::Run(const std::function<void()>& work, const std::function<void()>& count)
 {
-    std::thread worker([&] {
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            work();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_bFinished = true;
+            }
+            Wake();
+        });
+    } catch (...) {
+        // No thread to be had: the work runs here, and asks its questions here too.
+        m_bInline = true;
         work();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bFinished = true;
-        }
-        Wake();
-    });
+        m_bFinished = true;
+        ShowSummary();
+        return;
+    }
     std::thread counter;
-    if (count)
-        counter = std::thread([&] { count(); });
+    if (count) {
+        try {
+            counter = std::thread([&] { count(); });
+        } catch (...) {
+            // Without a count the bar stays busy; the work is the same.
+        }
+    }
 
     if (g_pHost != nullptr) {
         g_pHost->Run(*this);

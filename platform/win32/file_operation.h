@@ -131,6 +131,7 @@ private:
     int m_nAnswer = 0;
     bool m_bAnswered = false;
     bool m_bFinished = false;
+    bool m_bInline = false;  // the work runs on the starting thread: no worker could start
     DWORD m_nNamed = 0;
     int m_nFailures = 0;
     int m_nUnshown = 0;
