@@ -12,6 +12,7 @@
 
 #include "platform/afx/dialog.h"
 #include "platform/afx/frame_parts.h"
+#include "platform/afx/grab_pause.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
 #include "platform/win32/file_operation.h"
@@ -44,16 +45,10 @@ QWidget* OwnerWidget()
     return pApp ? WindowBridge::Widget(pApp->m_pMainWnd) : nullptr;
 }
 
-// A window that holds the mouse (the frame, while a drop reports its failures) would keep
-// every click from the box: the grab pauses while the box is up.
 void ExecBox(QMessageBox& box)
 {
-    QPointer<QWidget> grabber = QWidget::mouseGrabber();
-    if (grabber)
-        grabber->releaseMouse();
+    AfxMouseGrabPause pause;
     box.exec();
-    if (grabber && CWnd::GetCapture() && WindowBridge::Widget(CWnd::GetCapture()) == grabber)
-        grabber->grabMouse();
 }
 
 class PlatformPresenter : public CPresenter {

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/afx/grab_pause.h"
 #include "platform/afx/posted_message.h"
 #include "platform/afx/presenter.h"
 #include "platform/afx/winapp.h"
@@ -197,8 +198,10 @@ public:
             WaitWithoutWindow(op);
             return;
         }
-        // Whatever would change the panes under the work waits until it has ended.
+        // Whatever would change the panes under the work waits until it has ended, and
+        // the window's Cancel takes the mouse from a drop that holds it.
         AfxModalScope modal;
+        AfxMouseGrabPause pause;
         // The worker wakes this loop with an empty call: nothing of this frame is touched
         // from its thread, so nothing is left to race once the loop has returned.
         op.SetWake([] {
