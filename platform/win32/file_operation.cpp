@@ -47,7 +47,11 @@ BOOL CFileOperation::Entry(LPCWSTR pszPath, ULONGLONG cbEntry)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         nNamed = ++m_nNamed;
-        m_progress.path.assign(pszPath != nullptr ? pszPath : u"");
+        try {
+            m_progress.path.assign(pszPath != nullptr ? pszPath : u"");
+        } catch (...) {
+            m_progress.path.clear();  // short of memory: the window names no entry
+        }
     }
     const int nStall = DeviceFaultSettings().nOperationStallsAtEntry;
     if (nStall > 0 && nNamed == static_cast<DWORD>(nStall)) {
@@ -124,15 +128,19 @@ void CFileOperation::Fail(LPCWSTR pszText, DWORD dwError)
         std::lock_guard<std::mutex> lock(m_mutex);
         nFailure = ++m_nFailures;
         if (m_bSilent) {
-            // Kept for the box at the end, as one line: the sentence, then why.
-            if (!m_unshown.empty())
-                m_unshown += u'\n';
-            m_unshown += pszText;
-            if (pszReason != nullptr) {
-                m_unshown += u' ';
-                m_unshown += pszReason;
-            }
+            // Kept for the box at the end, as one line: the sentence, then why. Short of
+            // memory, the box still counts what it cannot list.
             ++m_nUnshown;
+            try {
+                if (!m_unshown.empty())
+                    m_unshown += u'\n';
+                m_unshown += pszText;
+                if (pszReason != nullptr) {
+                    m_unshown += u' ';
+                    m_unshown += pszReason;
+                }
+            } catch (...) {
+            }
             return;
         }
     }
