@@ -194,20 +194,21 @@ class ProgressHost : public OperationHost {
 public:
     void Run(CFileOperation& op) override
     {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            WaitWithoutWindow(op);
-            return;
-        }
-        // Whatever would change the panes under the work waits until it has ended, and
-        // the window's Cancel takes the mouse from a drop that holds it.
-        AfxModalScope modal;
-        AfxMouseGrabPause pause;
         // The worker wakes this loop with an empty call: nothing of this frame is touched
         // from its thread, so nothing is left to race once the loop has returned.
         op.SetWake([] {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         });
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            WaitWithoutWindow(op);
+            op.SetWake({});
+            return;
+        }
+        // Whatever would change the panes under the work waits until it has ended, and
+        // the window's Cancel takes the mouse from a drop that holds it.
+        AfxModalScope modal;
+        AfxMouseGrabPause pause;
         const long long msStart = g_pfnClock();
         QPointer<ProgressDialog> dialog;
         bool bAsking = false;
