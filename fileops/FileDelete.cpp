@@ -53,6 +53,7 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
     CFileOperation operation(u"Deleting");
     // Nothing is ever deleted through the root: a listing of it is the whole device.
     fileops::RunListOperation(operation, *pList, FALSE, TRUE, [&](const CFileList& list) {
+        CListTransfer transfer(operation);
         fileops::ForEachEntry(operation, list, FALSE, TRUE, [&](const fileops::CEntryCursor& cursor, LPCWSTR pszPath) {
             if (cursor.IsRealFolder()) {
                 // The device empties the folder level by level, silently, as this loop
@@ -68,7 +69,7 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
                                 dwError == ERROR_DIR_NOT_EMPTY && dwInside != ERROR_SUCCESS ? dwInside : dwError,
                                 u"Cannot remove %s", pszPath);
                 }
-            } else if (!DeleteFileW(pszPath) && bInteractive) {
+            } else if (!transfer.Delete(pszPath) && bInteractive) {
                 // A link, to a folder or a file, goes itself; what it leads to stays.
                 ReportError(operation, GetLastError(), u"Cannot delete %s", pszPath);
             }

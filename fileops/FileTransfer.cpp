@@ -7,7 +7,6 @@
 #include "platform/win32/folder_contents.h"
 #include "platform/win32/shortcut.h"
 
-using fileops::CEntryBytes;
 using fileops::CEntryCursor;
 using fileops::ForEachEntry;
 using fileops::IsRootPath;
@@ -64,6 +63,7 @@ int CFileOps::MoveFiles(CFileList* pList, LPCWSTR pszFolder)
     CFileOperation operation(u"Moving");
     // Each entry moves in one call, a folder whole: the list is all the work.
     fileops::RunListOperation(operation, *pList, FALSE, FALSE, [&](const CFileList& list) {
+        CListTransfer transfer(operation);
         ForEachEntry(operation, list, FALSE, FALSE, [&](const CEntryCursor&, LPCWSTR pszSource) {
             LPCWSTR pszName = GetNamePart(pszSource);
             WCHAR szTarget[MAX_PATH];
@@ -74,8 +74,7 @@ int CFileOps::MoveFiles(CFileList* pList, LPCWSTR pszFolder)
             }
             // The device's move takes a folder whole and a link as itself, never replacing;
             // between file systems it copies, and a stop inside leaves the source whole.
-            CEntryBytes bytes(operation);
-            if (!MoveFileWithProgressW(pszSource, szTarget, &CEntryBytes::Routine, &bytes, 0)) {
+            if (!transfer.Move(pszSource, szTarget)) {
                 if (GetLastError() == ERROR_CANCELLED)
                     return FALSE;
                 ReportError(operation, GetLastError(), u"Cannot move %s to %s", pszName, szTarget);
@@ -94,7 +93,16 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
     CFolderCopyReport report{operation, *this};
     fileops::RunListOperation(operation, *pList, TRUE, TRUE, [&](const CFileList& list) {
         // Each copy appears whole or not at all, so a stop, between entries or inside one,
-        // leaves nothing half-done.
+        // leaves nothing half-done. The files are announced first, so that the device can
+        // copy the small ones ahead; each still appears only once it is named.
+        CListTransfer transfer(operation);
+        for (CEntryCursor cursor(list); cursor.Next();) {
+            WCHAR szSource[MAX_PATH];
+            WCHAR szTarget[MAX_PATH];
+            if (!cursor.IsRealFolder() && cursor.Entry().GetPath(0, szSource) &&
+                BuildPath(szTarget, pszFolder, GetNamePart(szSource)) != nullptr)
+                transfer.ExpectCopy(szSource, szTarget);
+        }
         ForEachEntry(operation, list, TRUE, FALSE, [&](const CEntryCursor& cursor, LPCWSTR pszSource) {
             LPCWSTR pszName = GetNamePart(pszSource);
             WCHAR szTarget[MAX_PATH];
@@ -105,9 +113,7 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
 
             if (!cursor.IsRealFolder()) {
                 // Files, and links of either kind, which the device copies as links.
-                CEntryBytes bytes(operation);
-                if (!CopyFileExW(pszSource, szTarget, &CEntryBytes::Routine, &bytes, nullptr,
-                                 COPY_FILE_FAIL_IF_EXISTS)) {
+                if (!transfer.Copy(pszSource, szTarget)) {
                     if (GetLastError() == ERROR_CANCELLED)
                         return FALSE;
                     ReportError(operation, GetLastError(), u"Cannot copy %s to %s", pszName, szTarget);

@@ -34,20 +34,23 @@ struct DeviceFaults {
     // The host file system refuses renameat2's RENAME_NOREPLACE (as some do).
     bool bNoReplaceUnsupported = false;
     // The host file system has no user extended attributes.
-    bool bNoUserXattrs = false;
+    SharedFault<bool> bNoUserXattrs = false;
     // The kernel cannot read an extended attribute relative to a folder's descriptor (it
     // has no getxattrat), and the stored bits are read by path.
     bool bNoXattrAt = false;
     // The host file system cannot make a file without a name (O_TMPFILE).
-    bool bNoUnnamedFiles = false;
+    SharedFault<bool> bNoUnnamedFiles = false;
     // The host refuses to link a file by its descriptor (AT_EMPTY_PATH), as it does for a
     // process without the privilege to find any file.
-    bool bLinkByDescriptorRefused = false;
+    SharedFault<bool> bLinkByDescriptorRefused = false;
     // Every rename reports EXDEV, as if source and target lay on different file systems.
-    bool bForceCrossDevice = false;
+    SharedFault<bool> bForceCrossDevice = false;
     // When 0 or more, that many further file data copies succeed; every one after them
     // fails with ENOSPC, as on a disk that filled up half-way. -1: the disk never fills.
-    int nFileCopiesBeforeDiskFull = -1;
+    SharedFault<int> nFileCopiesBeforeDiskFull = -1;
+    // How many threads copy small files ahead of an operation: 0 the device's own choice,
+    // -1 none (every file is copied by the operation's thread).
+    SharedFault<int> nCopyThreads = 0;
     // When nonzero, file data is copied in chunks of this many bytes instead of the
     // device's own, so that a small file takes several.
     SharedFault<int> nCopyChunkBytes = 0;

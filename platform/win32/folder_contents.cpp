@@ -8,8 +8,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/win32/copy_ahead.h"
 #include "platform/win32/device_internal.h"
 #include "platform/win32/files.h"
 #include "platform/win32/guarded.h"
@@ -280,6 +283,15 @@ LPCWSTR NamePart(LPCWSTR pszPath)
     return pszName;
 }
 
+// An entry of a folder being copied, as its listing gave it.
+struct Listed {
+    std::string name;
+    std::u16string device;
+    unsigned char type = DT_UNKNOWN;
+    bool bQueued = false;  // its copy is in the queue, as job number `job`
+    std::size_t job = 0;
+};
+
 class CopyWalk {
 public:
     CopyWalk(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFailed, void* pContext,
@@ -288,7 +300,8 @@ public:
           m_target(pszTarget),
           m_pfnFailed(pfnFailed),
           m_pContext(pContext),
-          m_pOperation(pOperation)
+          m_pOperation(pOperation),
+          m_ahead(pOperation)
     {
     }
 
@@ -304,27 +317,42 @@ public:
         }
         const int srcDir = listing.DirFd();
         const int dstDir = dstFolder.Get();
+        // The folder is listed whole first, so that the files up to its next subfolder
+        // can be copied ahead while their turn comes.
+        std::vector<Listed> entries;
         while (const struct dirent* entry = listing.Next()) {
-            const char* name = entry->d_name;
-            DeviceNameOf(name, m_name);
+            Listed& listed = entries.emplace_back();
+            listed.name = entry->d_name;
+            DeviceNameOf(entry->d_name, listed.device);
+            listed.type = EntryType(srcDir, entry);
+        }
+        bWhole = !listing.Failed();
+        const int listError = listing.Failed() ? errno : 0;
+
+        std::shared_ptr<Fd> srcShared;
+        std::shared_ptr<Fd> dstShared;
+        std::size_t nAhead = 0;  // entries before this one have been looked at for the queue
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i >= nAhead)
+                nAhead = QueueUpToFolder(entries, i, srcDir, srcShared, dstDir, dstShared);
+            Listed& listed = entries[i];
             const std::size_t srcLen = m_source.Length();
             const std::size_t dstLen = m_target.Length();
-            const bool bTargetFits = m_target.Push(m_name);
+            const bool bTargetFits = m_target.Push(listed.device);
             // An entry whose own path or target cannot be named is reported with its
             // target, or the folder it was to go into.
-            if (!m_source.Push(m_name) || !bTargetFits) {
-                Report(FolderCopyFailure::Copy, m_name.c_str(), m_target.Get(), ENAMETOOLONG);
+            if (!m_source.Push(listed.device) || !bTargetFits) {
+                Report(FolderCopyFailure::Copy, listed.device.c_str(), m_target.Get(), ENAMETOOLONG);
                 m_source.Pop(srcLen);
                 m_target.Pop(dstLen);
                 continue;
             }
-            if (!CopyEntry(srcDir, name, EntryType(srcDir, entry), dstDir))
+            if (!CopyEntry(srcDir, listed, dstDir))
                 return false;
             m_source.Pop(srcLen);
             m_target.Pop(dstLen);
         }
-        bWhole = !listing.Failed();
-        m_nListError = listing.Failed() ? errno : 0;
+        m_nListError = listError;
         return true;
     }
 
@@ -338,20 +366,57 @@ private:
             m_pfnFailed(m_pContext, failure, pszName, pszTarget, ErrorFromErrno(err));
     }
 
+    // Queues the files from entry `first` up to the next subfolder whose paths fit, to be
+    // copied ahead; returns the index of that subfolder (or the end). A subfolder's own
+    // files are queued when its turn comes, so the queue is always in the walk's order.
+    std::size_t QueueUpToFolder(std::vector<Listed>& entries, std::size_t first, int srcDir,
+                                std::shared_ptr<Fd>& srcShared, int dstDir, std::shared_ptr<Fd>& dstShared)
+    {
+        std::size_t i = first;
+        for (; i < entries.size() && entries[i].type != DT_DIR; ++i) {
+            Listed& listed = entries[i];
+            if (listed.type != DT_REG || m_source.Length() + 1 + listed.device.size() > MAX_PATH - 1 ||
+                m_target.Length() + 1 + listed.device.size() > MAX_PATH - 1)
+                continue;
+            if (srcShared == nullptr) {
+                // The queue's own descriptors: a worker may still hold them when a stop
+                // has ended this folder's turn.
+                srcShared = std::make_shared<Fd>(::fcntl(srcDir, F_DUPFD_CLOEXEC, 0));
+                dstShared = std::make_shared<Fd>(::fcntl(dstDir, F_DUPFD_CLOEXEC, 0));
+                if (!srcShared->Valid() || !dstShared->Valid())
+                    return entries.size();  // copied in turn, as without a queue
+            }
+            listed.job = m_ahead.Add(srcShared, listed.name, dstShared, listed.name);
+            listed.bQueued = true;
+        }
+        return i + 1;
+    }
+
     // Copies the entry that the walk's paths name now, `name` in srcDir, to the same name
     // in dstDir. FALSE once stopped.
-    bool CopyEntry(int srcDir, const char* name, unsigned char type, int dstDir)
+    bool CopyEntry(int srcDir, const Listed& listed, int dstDir)
     {
+        const char* name = listed.name.c_str();
+        const unsigned char type = listed.type;
         if (type == DT_DIR)
             return CopySubfolder(srcDir, name, dstDir);
         int err;
         if (type == DT_REG) {
-            SourceFile src;
-            err = OpenSourceFile(srcDir, name, src);
-            if (!NameEntry(m_pOperation, m_source.Get(), err == 0 ? static_cast<ULONGLONG>(src.st.st_size) : 0))
-                return false;
-            if (err == 0)
-                err = CopyOpenedFileNoReplace(src, dstDir, name, WatchOf(m_pOperation));
+            AheadCopy ahead;
+            if (listed.bQueued)
+                m_ahead.Take(listed.job, ahead);
+            if (listed.bQueued && (ahead.kind != AheadCopy::CopyHere || ahead.bSourceOpen)) {
+                if (!NameEntry(m_pOperation, m_source.Get(), ahead.cbBytes))
+                    return false;
+                err = PlaceAhead(ahead, dstDir, name, WatchOf(m_pOperation));
+            } else {
+                SourceFile src;
+                err = OpenSourceFile(srcDir, name, src);
+                if (!NameEntry(m_pOperation, m_source.Get(), err == 0 ? static_cast<ULONGLONG>(src.st.st_size) : 0))
+                    return false;
+                if (err == 0)
+                    err = CopyOpenedFileNoReplace(src, dstDir, name, WatchOf(m_pOperation));
+            }
             if (err == ECANCELED)
                 return false;  // cut short by the stop, and gone
         } else {
@@ -407,8 +472,8 @@ private:
     FolderCopyFailedFn m_pfnFailed;
     void* m_pContext;
     CFileOperation* m_pOperation;
-    std::u16string m_name;
     int m_nListError = 0;
+    CopyAhead m_ahead;
 };
 
 }  // namespace

@@ -12,6 +12,8 @@
 //   walk before it; a stop inside a file removes what was written of it.
 #pragma once
 
+#include <memory>
+
 #include "platform/win32/file_operation.h"
 #include "platform/win32/types.h"
 
@@ -60,3 +62,31 @@ BOOL DeleteFolderContents(LPCWSTR pszFolder, CFileOperation* pOperation = nullpt
 // (CFileOperation::CountGoesOn); what cannot be read counts nothing.
 BOOL CountFolderContents(LPCWSTR pszFolder, BOOL bBytes, CFileOperation* pOperation, DWORD* pnEntries,
                          ULONGLONG* pcbBytes);
+
+// The entries of a list copied, moved or deleted one by one, each as the single-entry call
+// would (CopyFileExW with fail-if-exists, MoveFileWithProgressW, DeleteFileW), with the
+// same last error; but the folders that hold them and receive them are opened once, not
+// found again from the root for every entry. A folder renamed meanwhile is still the one
+// opened, as in a walk. On the operation's worker only.
+class CListTransfer {
+public:
+    explicit CListTransfer(CFileOperation& operation);
+    ~CListTransfer();
+    CListTransfer(const CListTransfer&) = delete;
+    CListTransfer& operator=(const CListTransfer&) = delete;
+
+    // Before the first Copy: one file or link the list will copy, in the list's order, so
+    // that small files can be copied ahead while their turn comes.
+    void ExpectCopy(LPCWSTR pszSource, LPCWSTR pszTarget);
+    // Copies the file or link, telling the operation of its bytes; FALSE with the last
+    // error (ERROR_CANCELLED when the operation was stopped inside it: nothing is left).
+    BOOL Copy(LPCWSTR pszSource, LPCWSTR pszTarget);
+    // Moves the entry, a folder whole, never replacing; FALSE with the last error.
+    BOOL Move(LPCWSTR pszSource, LPCWSTR pszTarget);
+    // Deletes the file or link, refusing a read-only file; FALSE with the last error.
+    BOOL Delete(LPCWSTR pszPath);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
+};

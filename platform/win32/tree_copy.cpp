@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 
+#include "platform/win32/copy_ahead.h"
 #include "platform/win32/device_internal.h"
 #include "platform/win32/dos_attrib.h"
 #include "platform/win32/faults.h"
@@ -58,13 +59,13 @@ bool StallUntilStopped(const CopyWatch& watch, off_t done, off_t size)
 // Copies the data of `in`, `size` bytes as it stood when it was opened, to `out`, telling
 // the watch of every chunk. Returns 0 or an errno value (ECANCELED when the watch stopped
 // it).
-int CopyBytes(int in, int out, off_t size, const CopyWatch& watch)
+int CopyBytes(int in, int out, off_t size, const CopyWatch& watch, DiskFault fault)
 {
-    DeviceFaults& faults = DeviceFaultSettings();
-    if (faults.nFileCopiesBeforeDiskFull == 0)
+    if (fault == DiskFault::TakeHere)
+        fault = TakeDiskFault();
+    if (fault == DiskFault::Full)
         return ENOSPC;
-    if (faults.nFileCopiesBeforeDiskFull > 0)
-        --faults.nFileCopiesBeforeDiskFull;
+    DeviceFaults& faults = DeviceFaultSettings();
     const off_t chunk = faults.nCopyChunkBytes > 0 ? static_cast<off_t>(faults.nCopyChunkBytes) : kCopyChunk;
 
     // A clone shares the blocks. For a small file it saves nothing worth a call that most
@@ -122,6 +123,27 @@ int CopyBytes(int in, int out, off_t size, const CopyWatch& watch)
     }
 }
 
+}  // namespace
+
+bool device::DiskFaultCounts()
+{
+    return DeviceFaultSettings().nFileCopiesBeforeDiskFull >= 0;
+}
+
+DiskFault device::TakeDiskFault()
+{
+    // One thread at a time decides: the operation's, or the workers in the entries' turn.
+    SharedFault<int>& left = DeviceFaultSettings().nFileCopiesBeforeDiskFull;
+    const int n = left;
+    if (n == 0)
+        return DiskFault::Full;
+    if (n > 0)
+        left = n - 1;
+    return DiskFault::Healthy;
+}
+
+namespace {
+
 void CopyStoredAttributes(int in, int out)
 {
     if (DeviceFaultSettings().bNoUserXattrs)
@@ -148,12 +170,14 @@ int device::OpenSourceFile(int dir, const char* name, SourceFile& out)
 
 namespace {
 
+}  // namespace
+
 // Writes the opened file's data, stored bits, mode (without setuid and setgid) and times
 // to `out`. Returns 0 or an errno value.
-int WriteCopy(const SourceFile& src, int out, const CopyWatch& watch)
+int device::WriteCopyDecided(const SourceFile& src, int out, const CopyWatch& watch, DiskFault fault)
 {
     const struct stat& opened = src.st;
-    int err = CopyBytes(src.fd.Get(), out, opened.st_size, watch);
+    int err = CopyBytes(src.fd.Get(), out, opened.st_size, watch, fault);
     if (err != 0)
         return err;
     CopyStoredAttributes(src.fd.Get(), out);
@@ -166,7 +190,7 @@ int WriteCopy(const SourceFile& src, int out, const CopyWatch& watch)
 // Gives the unnamed file `fd` the name dstName in dstDir; a link never replaces. Linking
 // the descriptor itself is the cheaper call, but the host may keep it for the privileged:
 // once refused, the file is linked by its name under /proc.
-int LinkUnnamedFile(int fd, int dstDir, const char* dstName)
+int device::LinkUnnamed(int fd, int dstDir, const char* dstName)
 {
     static std::atomic<bool> bByDescriptor{true};
     if (bByDescriptor.load(std::memory_order_relaxed) && !DeviceFaultSettings().bLinkByDescriptorRefused) {
@@ -181,15 +205,16 @@ int LinkUnnamedFile(int fd, int dstDir, const char* dstName)
     return ::linkat(AT_FDCWD, procPath, dstDir, dstName, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-}  // namespace
+namespace {
 
-int device::CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstName, const CopyWatch& watch)
+int CopyOpenedFileDecided(const SourceFile& src, int dstDir, const char* dstName, const CopyWatch& watch,
+                          DiskFault fault)
 {
     // Private while it is written.
     Fd out(::openat(dstDir, dstName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
     if (!out.Valid())
         return errno;
-    int err = WriteCopy(src, out.Get(), watch);
+    int err = WriteCopyDecided(src, out.Get(), watch, fault);
     if (::close(out.Release()) != 0 && err == 0)
         err = errno;
     if (err != 0)
@@ -197,7 +222,20 @@ int device::CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstNam
     return err;
 }
 
+}  // namespace
+
+int device::CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstName, const CopyWatch& watch)
+{
+    return CopyOpenedFileDecided(src, dstDir, dstName, watch, DiskFault::TakeHere);
+}
+
 int device::CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const char* dstName, const CopyWatch& watch)
+{
+    return CopyOpenedFileNoReplaceDecided(src, dstDir, dstName, watch, DiskFault::TakeHere);
+}
+
+int device::CopyOpenedFileNoReplaceDecided(const SourceFile& src, int dstDir, const char* dstName,
+                                           const CopyWatch& watch, DiskFault fault)
 {
     // Written as a file without a name, which only appears, whole, when it is linked in:
     // nothing is left behind by a failure, or even a crash.
@@ -209,15 +247,15 @@ int device::CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const cha
             return errno;
         // A file system without unnamed files: a passing name, then put in place.
         std::string tmp;
-        int err = CopyToPassingName(tmp,
-                                    [&](const char* tmpName) { return CopyOpenedFile(src, dstDir, tmpName, watch); });
+        int err = CopyToPassingName(
+            tmp, [&](const char* tmpName) { return CopyOpenedFileDecided(src, dstDir, tmpName, watch, fault); });
         if (err == 0 && (err = PlaceNoReplace(dstDir, tmp.c_str(), dstDir, dstName, false)) != 0)
             ::unlinkat(dstDir, tmp.c_str(), 0);
         return err;
     }
-    int err = WriteCopy(src, out.Get(), watch);
+    int err = WriteCopyDecided(src, out.Get(), watch, fault);
     if (err == 0)
-        err = LinkUnnamedFile(out.Get(), dstDir, dstName);
+        err = LinkUnnamed(out.Get(), dstDir, dstName);
     // A write the host reports only at the close takes back the name just given.
     if (::close(out.Release()) != 0 && err == 0) {
         err = errno;

@@ -1,0 +1,265 @@
+// The pool that copies small files ahead of the operation's thread. A worker opens the
+// source without following a link, writes it into a file without a name in the target's
+// file system, and leaves it there; the operation's thread links it in when it names the
+// entry. Only the data is written ahead: every name appears in the order of the entries,
+// after the entry is named, so a stop or a failure is seen exactly where it is reported.
+#include "platform/win32/copy_ahead.h"
+
+#include <fcntl.h>
+#include <sys/vfs.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/win32/faults.h"
+#include "platform/win32/file_operation.h"
+
+namespace device {
+
+namespace {
+
+// Files larger than this are copied by the operation's thread in chunks, so that their
+// bytes are shown as they go and a stop takes effect inside them.
+constexpr off_t kAheadBytes = 1 << 20;
+// How many copies may wait, written, for their turn: each holds a descriptor.
+constexpr std::size_t kMostAhead = 64;
+
+// Workers for one copy. On a local disk two threads write 20,000 small files in half the
+// time of one; more contend in the kernel (its list of unnamed files, the journal) and
+// take longer than one. A network or FUSE mount gets one.
+int ThreadsFor(int dirFd)
+{
+    const int forced = DeviceFaultSettings().nCopyThreads;
+    if (forced > 0)
+        return forced;
+    if (forced < 0)
+        return 0;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    int cap = 2;
+    struct statfs fs;
+    if (dirFd >= 0 && ::fstatfs(dirFd, &fs) == 0) {
+        switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53:      // ext2/3/4
+        case 0x58465342:  // xfs
+        case 0x9123683E:  // btrfs
+        case 0x01021994:  // tmpfs
+        case 0x2FC12FC1:  // zfs
+        case 0xF2F52010:  // f2fs
+            break;
+        default:
+            cap = 1;
+        }
+    }
+    return static_cast<int>(std::min<unsigned>(cores + 1, static_cast<unsigned>(cap)));
+}
+
+}  // namespace
+
+struct CopyAhead::Job {
+    std::shared_ptr<Fd> srcDir;
+    std::string name;
+    std::shared_ptr<Fd> unnamedDir;
+    std::string targetName;
+    enum { Pending, Busy, Done } state = Pending;
+    AheadCopy result;
+};
+
+CopyAhead::CopyAhead(const CFileOperation* pOperation) : m_pOperation(pOperation), m_bOrderedFaults(DiskFaultCounts())
+{
+}
+
+CopyAhead::~CopyAhead()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bEnd = true;
+    }
+    m_work.notify_all();
+    m_done.notify_all();
+    for (std::thread& thread : m_threads)
+        thread.join();
+    // Copies never taken close with their jobs, and being unnamed, are gone.
+}
+
+std::size_t CopyAhead::Add(std::shared_ptr<Fd> srcDir, std::string name, std::shared_ptr<Fd> unnamedDir,
+                           std::string targetName)
+{
+    std::size_t index;
+    int dirFd;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        index = m_jobs.size();
+        Job& job = m_jobs.emplace_back();
+        job.srcDir = std::move(srcDir);
+        job.name = std::move(name);
+        job.unnamedDir = std::move(unnamedDir);
+        job.targetName = std::move(targetName);
+        dirFd = m_jobs.back().unnamedDir ? m_jobs.back().unnamedDir->Get() : -1;
+    }
+    // A single file is copied where it is named: a pool would only cost its start.
+    if (index == 1 && !m_bStarted) {
+        m_bStarted = true;
+        m_nThreads = ThreadsFor(dirFd);
+        StartThreads();
+    }
+    m_work.notify_one();
+    return index;
+}
+
+std::size_t CopyAhead::Added() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_jobs.size();
+}
+
+void CopyAhead::StartThreads()
+{
+    for (int i = 0; i < m_nThreads; ++i) {
+        try {
+            m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer workers, or none: the taker copies what no one has begun
+        }
+    }
+}
+
+void CopyAhead::Work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (true) {
+        m_work.wait(lock, [this] {
+            return m_bEnd || (m_pOperation != nullptr && m_pOperation->Stopped()) ||
+                   (m_nNext < m_jobs.size() && m_nNext < m_nTaken + kMostAhead);
+        });
+        if (m_bEnd || (m_pOperation != nullptr && m_pOperation->Stopped()))
+            return;
+        const std::size_t index = m_nNext++;
+        Job& job = m_jobs[index];
+        if (job.state != Job::Pending)
+            continue;  // its taker came first
+        job.state = Job::Busy;
+        lock.unlock();
+        Do(job, index);
+        lock.lock();
+        job.state = Job::Done;
+        m_done.notify_all();
+    }
+}
+
+void CopyAhead::Take(std::size_t i, AheadCopy& out)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    Job& job = m_jobs[i];
+    if (job.state == Job::Pending) {
+        // No worker has begun it: done here, rather than waiting for one to come free.
+        if (m_nNext == i)
+            m_nNext = i + 1;
+        job.state = Job::Busy;
+        lock.unlock();
+        Do(job, i);
+        lock.lock();
+        job.state = Job::Done;
+    } else {
+        m_done.wait(lock, [&] { return job.state == Job::Done; });
+    }
+    out = std::move(job.result);
+    job.srcDir.reset();
+    job.unnamedDir.reset();
+    m_nTaken = i + 1;
+    lock.unlock();
+    m_work.notify_one();  // room for one more ahead
+}
+
+void CopyAhead::Do(Job& job, std::size_t index)
+{
+    AheadCopy& r = job.result;
+    // With the disk's fault counted, each copy decides it in the order of the entries,
+    // exactly once, whichever thread makes it; without, nothing waits for a turn.
+    bool bTurnPassed = !m_bOrderedFaults;
+    auto passTurn = [&](bool bDecide) {
+        if (bTurnPassed)
+            return DiskFault::TakeHere;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [&] { return m_nTurn == index; });
+        const DiskFault fault = bDecide ? TakeDiskFault() : DiskFault::TakeHere;
+        ++m_nTurn;
+        bTurnPassed = true;
+        lock.unlock();
+        m_done.notify_all();
+        return fault;
+    };
+
+    SourceFile src;
+    if (job.srcDir == nullptr || job.unnamedDir == nullptr ||
+        OpenSourceFile(job.srcDir->Get(), job.name.c_str(), src) != 0 ||
+        (m_pOperation != nullptr && m_pOperation->Stopped())) {
+        passTurn(false);
+        r.kind = AheadCopy::CopyHere;  // looked at again in its turn, which says why
+        return;
+    }
+    // A copy whose name is taken fails before it writes a byte: it decides no fault.
+    struct statx existing;
+    const bool bTaken = !bTurnPassed && StatEntry(job.unnamedDir->Get(), job.targetName.c_str(), existing);
+    r.fault = passTurn(!bTaken);
+    if (bTaken) {
+        r.kind = AheadCopy::CopyHere;  // fails in its turn, by the name taken
+        return;
+    }
+    r.cbBytes = static_cast<ULONGLONG>(src.st.st_size);
+    const DeviceFaults& faults = DeviceFaultSettings();
+    // A large file, or a test's copy that goes in small chunks or stalls: written in its
+    // turn, chunk by chunk under the operation's eye.
+    if (src.st.st_size > kAheadBytes || faults.nCopyChunkBytes > 0 || faults.bCopyStallsUntilStopped ||
+        faults.bNoUnnamedFiles) {
+        r.kind = AheadCopy::CopyHere;
+        r.source = std::move(src);
+        r.bSourceOpen = true;
+        return;
+    }
+    Fd out(::openat(job.unnamedDir->Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!out.Valid()) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            r.kind = AheadCopy::CopyHere;  // no unnamed files here: a passing name in its turn
+            r.source = std::move(src);
+            r.bSourceOpen = true;
+            return;
+        }
+        r.kind = AheadCopy::Failed;
+        r.err = errno;
+        return;
+    }
+    const int err = WriteCopyDecided(src, out.Get(), CopyWatch{}, r.fault);
+    if (err != 0) {
+        r.kind = AheadCopy::Failed;
+        r.err = err;
+        return;
+    }
+    r.kind = AheadCopy::Ready;
+    r.file = std::move(out);
+}
+
+int PlaceAhead(AheadCopy& copy, int dstDir, const char* dstName, const CopyWatch& watch)
+{
+    switch (copy.kind) {
+    case AheadCopy::Ready: {
+        if (!watch.GoOn(copy.cbBytes))
+            return ECANCELED;  // closed unnamed: gone
+        int err = LinkUnnamed(copy.file.Get(), dstDir, dstName);
+        // A write the host reports only at the close takes back the name just given.
+        if (::close(copy.file.Release()) != 0 && err == 0) {
+            err = errno;
+            ::unlinkat(dstDir, dstName, 0);
+        }
+        return err;
+    }
+    case AheadCopy::Failed:
+        return copy.err;
+    case AheadCopy::CopyHere:
+        break;
+    }
+    if (!copy.bSourceOpen)
+        return kCopyTheOrdinaryWay;
+    return CopyOpenedFileNoReplaceDecided(copy.source, dstDir, dstName, watch, copy.fault);
+}
+
+}  // namespace device
