@@ -372,8 +372,16 @@ private:
     std::size_t QueueUpToFolder(std::vector<Listed>& entries, std::size_t first, int srcDir,
                                 std::shared_ptr<Fd>& srcShared, int dstDir, std::shared_ptr<Fd>& dstShared)
     {
+        std::size_t end = first;
+        std::size_t nFiles = 0;
+        for (; end < entries.size() && entries[end].type != DT_DIR; ++end)
+            nFiles += entries[end].type == DT_REG ? 1 : 0;
+        // A few files are copied faster in turn than handed to threads and back.
+        constexpr std::size_t kWorthQueueing = 32;
+        if (nFiles < kWorthQueueing)
+            return end + 1;
         std::size_t i = first;
-        for (; i < entries.size() && entries[i].type != DT_DIR; ++i) {
+        for (; i < end; ++i) {
             Listed& listed = entries[i];
             if (listed.type != DT_REG || m_source.Length() + 1 + listed.device.size() > MAX_PATH - 1 ||
                 m_target.Length() + 1 + listed.device.size() > MAX_PATH - 1)

@@ -109,7 +109,9 @@ TEST_P(CopyAheadTest, FailuresOfAWalkAreReportedInTheOrderItNamesThem)
         const std::string folder = "Src/d" + std::to_string(d);
         dev.Folder(folder).Folder(folder + "/in");
         for (int i = 0; i < 20; ++i)
-            dev.File(folder + "/" + Name(i), "x").File(folder + "/in/" + Name(i), "y");
+            dev.File(folder + "/" + Name(i), "x");
+        for (int i = 0; i < 40; ++i)  // enough to be copied ahead
+            dev.File(folder + "/in/" + Name(i), "y");
     }
     for (int i = 0; i < 20; ++i)
         dev.File("Src/" + Name(i), "top");
@@ -139,7 +141,7 @@ TEST_P(CopyAheadTest, FailuresOfAWalkAreReportedInTheOrderItNamesThem)
             EXPECT_TRUE(dev.Exists(copy)) << copy;
         }
     }
-    EXPECT_EQ(nCopies, 260);
+    EXPECT_EQ(nCopies, 380);
     EXPECT_EQ(boxes, expected);
     EXPECT_EQ(CountLeftovers(), 0);
 }
