@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -392,6 +394,81 @@ const char* FileSystemName(const std::string& path)
     default:
         return "other file system";
     }
+}
+
+unsigned long long FreeBytes(const std::string& path)
+{
+    struct statvfs fs;
+    if (::statvfs(path.c_str(), &fs) != 0)
+        return 0;
+    return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+}
+
+bool RoomFor(const std::string& path, unsigned long long bytes, const char* what)
+{
+    constexpr unsigned long long kSpare = 1ULL << 30;
+    constexpr double kGiB = 1024.0 * 1024.0 * 1024.0;
+    const unsigned long long free = FreeBytes(path);
+    if (free >= bytes + kSpare)
+        return true;
+    std::fprintf(stderr, "%s: skipping %s: it needs %.1f GiB free in %s, which has %.1f GiB\n", g_programName, what,
+                 static_cast<double>(bytes + kSpare) / kGiB, path.c_str(), static_cast<double>(free) / kGiB);
+    return false;
+}
+
+namespace {
+
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path) == 0 ? 0 : -1;
+}
+
+long long g_nEntries = 0;
+int CountOne(const char*, const struct stat*, int, struct FTW*)
+{
+    ++g_nEntries;
+    return 0;
+}
+
+}  // namespace
+
+bool RemoveTree(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+        return true;
+    if (::nftw(path.c_str(), RemoveOne, 64, FTW_DEPTH | FTW_PHYS) == 0)
+        return true;
+    std::fprintf(stderr, "%s: cannot remove %s: %s\n", g_programName, path.c_str(), std::strerror(errno));
+    return false;
+}
+
+long long CountEntries(const std::string& path)
+{
+    g_nEntries = 0;
+    if (::nftw(path.c_str(), CountOne, 64, FTW_PHYS) != 0)
+        return -1;
+    return g_nEntries - 1;  // not the folder itself
+}
+
+bool WriteFile(const std::string& path, unsigned long long bytes)
+{
+    static std::vector<char> chunk;
+    if (chunk.empty()) {
+        chunk.resize(1 << 20);
+        for (std::size_t i = 0; i < chunk.size(); ++i)
+            chunk[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (unsigned long long done = 0; ok && done < bytes;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(bytes - done, chunk.size()));
+        ok = ::write(fd, chunk.data(), n) == static_cast<ssize_t>(n);
+        done += n;
+    }
+    return ::close(fd) == 0 && ok;
 }
 
 ProfileFolder::ProfileFolder()

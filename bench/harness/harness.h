@@ -128,6 +128,24 @@ std::string PrepareHierarchy(const std::string& base, const Hierarchy& hierarchy
 // The kind of file system under path, for the report ("ext4", "tmpfs, in memory", ...).
 const char* FileSystemName(const std::string& path);
 
+// The bytes that a writer may still put on path's file system; 0 when unknown.
+unsigned long long FreeBytes(const std::string& path);
+
+// Whether `bytes` more fit on path's file system with a GiB to spare. Otherwise a message
+// says that `what` is skipped, and how much it would need.
+bool RoomFor(const std::string& path, unsigned long long bytes, const char* what);
+
+// Removes a file or a folder with everything in it, never passing through a link; true too
+// when there is nothing there. False, with a message, on error.
+bool RemoveTree(const std::string& path);
+
+// The entries below a folder, at every depth, not passing through links; -1 on error.
+long long CountEntries(const std::string& path);
+
+// Writes a file of `bytes` bytes of letters: real blocks, never a hole, and nothing that a
+// file system could keep compressed to nothing. False on error.
+bool WriteFile(const std::string& path, unsigned long long bytes);
+
 // A profile folder of the benchmark's own for the children that start the frame, so that
 // no run reads or writes the user's settings: XDG_CONFIG_HOME=Path() in a child's
 // environment. Made by the constructor (Path() is empty, with a message, when it cannot

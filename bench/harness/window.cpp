@@ -84,6 +84,17 @@ bool StartedFrame::Start(const std::string& root)
     return true;
 }
 
+bool StartedFrame::WaitUntilWhole(int nBoundMs)
+{
+    if (!WaitFor([this] { return !Tree()->IsLoading(); }, nBoundMs)) {
+        std::fprintf(stderr, "%s: the tree was still loading after %d s\n", ProgramName(), nBoundMs / 1000);
+        return false;
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return true;
+}
+
 CMainFrame* StartedFrame::Frame() const
 {
     return static_cast<CMainFrame*>(theApp.m_pMainWnd);
@@ -97,6 +108,71 @@ CBrowserView* StartedFrame::Tree() const
 CFolderView* StartedFrame::List() const
 {
     return Frame() ? Frame()->m_pFolderView : nullptr;
+}
+
+AnsweringPresenter::AnsweringPresenter() : m_pPrevious(&AfxGetPresenter())
+{
+    AfxSetPresenter(this);
+}
+
+AnsweringPresenter::~AnsweringPresenter()
+{
+    AfxSetPresenter(m_pPrevious);
+}
+
+int AnsweringPresenter::ShowMessageBox(LPCWSTR lpszText, LPCWSTR, UINT nType)
+{
+    Box box{{}, (nType & 0x0F) == MB_YESNO};
+    for (LPCWSTR p = lpszText; p && *p; ++p)
+        box.text += *p < 0x80 ? static_cast<char>(*p) : '?';
+    boxes.push_back(box);
+    return box.bQuestion ? IDYES : IDOK;
+}
+
+INT_PTR AnsweringPresenter::RunModal(CDialog& dialog)
+{
+    return m_pPrevious->RunModal(dialog);
+}
+
+UINT AnsweringPresenter::TrackPopupMenu(CMenu& menu, UINT nFlags, POINT ptScreen)
+{
+    return m_pPrevious->TrackPopupMenu(menu, nFlags, ptScreen);
+}
+
+void AnsweringPresenter::PrintReports() const
+{
+    for (const Box& box : boxes) {
+        if (!box.bQuestion)
+            std::fprintf(stderr, "%s: the window said: %s\n", ProgramName(), box.text.c_str());
+    }
+}
+
+bool ShowFolder(StartedFrame& frame, const std::u16string& path)
+{
+    CTreeCtrl& tree = frame.Tree()->GetTreeCtrl();
+    HTREEITEM hItem = FindTreeItem(tree, path);
+    if (!hItem) {
+        std::fprintf(stderr, "%s: the tree has no item for %s\n", ProgramName(),
+                     QString::fromStdU16String(path).toUtf8().constData());
+        return false;
+    }
+    tree.Select(hItem, TVGN_CARET);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return true;
+}
+
+int SelectRows(CFolderView* pList, const std::u16string& name)
+{
+    CListCtrl& list = pList->GetListCtrl();
+    int nSelected = 0;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        const ListItemData* pRecord = pList->GetItemRecord(i);
+        const bool bSelect = name.empty() || (pRecord && name == pRecord->szName);
+        list.SetItemState(i, bSelect ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        nSelected += bSelect ? 1 : 0;
+    }
+    return nSelected;
 }
 
 bool WaitFor(const std::function<bool()>& done, int nBoundMs)

@@ -11,8 +11,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/afx/afx.h"
+#include "platform/afx/presenter.h"
 
 class CMainFrame;
 class CBrowserView;
@@ -38,6 +40,10 @@ public:
     // False, with a message, when the root cannot be opened or the frame did not start.
     bool Start(const std::string& root);
 
+    // Runs events until the tree's background load is over and what it left to paint is
+    // done; false, with a message, when the bound passed first.
+    bool WaitUntilWhole(int nBoundMs);
+
     CMainFrame* Frame() const;
     CBrowserView* Tree() const;
     CFolderView* List() const;
@@ -47,6 +53,43 @@ private:
     char* m_argv[2];
     QApplication m_app;
 };
+
+// Answers every message box as a person who goes on would (Yes to a question, OK to a
+// report) and keeps its text, while it is in place; dialogs and menus go to the presenter
+// that was in place before. The benchmarks' children answer the Delete question through it.
+class AnsweringPresenter : public CPresenter {
+public:
+    AnsweringPresenter();
+    ~AnsweringPresenter() override;
+    AnsweringPresenter(const AnsweringPresenter&) = delete;
+    AnsweringPresenter& operator=(const AnsweringPresenter&) = delete;
+
+    int ShowMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) override;
+    INT_PTR RunModal(CDialog& dialog) override;
+    UINT TrackPopupMenu(CMenu& menu, UINT nFlags, POINT ptScreen) override;
+
+    // The boxes shown, in order: their text in ASCII ("?" for what is not), and whether
+    // each asked Yes or No.
+    struct Box {
+        std::string text;
+        bool bQuestion;
+    };
+    std::vector<Box> boxes;
+
+    // Prints every box but the questions to stderr, as notes of what went wrong.
+    void PrintReports() const;
+
+private:
+    CPresenter* m_pPrevious;
+};
+
+// Selects the folder's item in the tree, as a click would, so that the list shows it; false,
+// with a message, when the tree has no such item.
+bool ShowFolder(StartedFrame& frame, const std::u16string& path);
+
+// Selects the list's rows: every row, or the one of this name alone. Returns how many
+// rows are selected.
+int SelectRows(CFolderView* pList, const std::u16string& name = {});
 
 // Runs events until done() holds, checking it after every pass of the event loop, so that
 // the moment it comes is the moment it is seen; false when the bound passed first.
