@@ -1,6 +1,7 @@
 // Listing one large folder in the list pane: the real frame's CFolderView refilling from a
-// folder of many files (FillList until the rows are sorted, folders first, and the first
-// paint of the rows is done) against `ls -l` on the same folder, in the same run.
+// folder of many files (FillList until every row is in, sorted, folders first, and
+// painted) against `ls -l` on the same folder, in the same run. The child also reports
+// when the first rows were painted, and the longest the window went without answering.
 //
 //   list_folder [--entries N] [--runs K] [--dir HOSTDIR]
 //
@@ -19,6 +20,7 @@
 // is reset to the resident set just before FillList, and the peak after it less that
 // resident set is what the listing added.
 #include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +48,7 @@ using bench::ReadMemory;
 // ---- The child that lists the folder in the real list pane --------------------------------
 
 // argv: kChildMode rootHostFolder expectedRows
-// Prints "ms peakKb rows baseKb listingPeakKb" on stdout: peakKb is the program's peak up to
+// Prints "ms peakKb rows baseKb listingPeakKb firstMs longestMs" on stdout: peakKb is the program's peak up to
 // the end of the listing, baseKb the resident set just before the fill, listingPeakKb the
 // peak during the fill (0 when the mark could not be reset).
 
@@ -77,7 +79,9 @@ int RunListChild(int argc, char** argv)
     // Let the window settle with the root listed, as a person would see it before choosing.
     QApplication::processEvents();
 
-    bench::PaintWatch watch(pView);
+    // The first paint that shows rows, and the paint once all are in.
+    bench::PaintWatch firstRows(pView, [pView] { return pView->GetListCtrl().GetItemCount() > 0; });
+    bench::PaintWatch watch(pView, [pView] { return !pView->IsFilling(); });
 
     std::u16string folder = u"\\";
     for (const char* p = kFolderName; *p; ++p)
@@ -87,8 +91,21 @@ int RunListChild(int argc, char** argv)
     const bool bReset = bench::ResetPeak();
     const double start = Now();
     pView->FillList(folder.c_str());
-    for (int i = 0; i < 100 && !watch.m_bPainted; ++i)
-        QApplication::processEvents();
+    // The fill comes in slices between which the loop runs: the longest time between two
+    // turns of the loop is the longest the window did not answer.
+    double firstMs = -1;
+    double longestMs = Now() - start;
+    double lastTurn = Now();
+    QTimer wake;
+    wake.start(1);
+    while (!watch.m_bPainted && Now() - start < 600000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double now = Now();
+        longestMs = std::max(longestMs, now - lastTurn);
+        lastTurn = now;
+        if (firstMs < 0 && firstRows.m_bPainted)
+            firstMs = now - start;
+    }
     const double ms = Now() - start;
 
     const bench::Memory after = ReadMemory();
@@ -101,8 +118,8 @@ int RunListChild(int argc, char** argv)
         std::fprintf(stderr, "list_folder: %d rows, expected %lld\n", rows, expected);
         return 3;
     }
-    std::printf("%.3f %ld %d %ld %ld\n", ms, std::max(before.peakKb, after.peakKb), rows, before.residentKb,
-                bReset ? after.peakKb : 0L);
+    std::printf("%.3f %ld %d %ld %ld %.3f %.3f\n", ms, std::max(before.peakKb, after.peakKb), rows, before.residentKb,
+                bReset ? after.peakKb : 0L, firstMs, longestMs);
     std::fflush(stdout);
     // The measurement is taken; tearing 100,000 rows down is not part of it.
     ::_exit(0);
@@ -116,12 +133,14 @@ struct Report {
     int rows = 0;
     long baseKb = 0;
     long listingPeakKb = 0;
+    double firstMs = 0;    // until the first rows were painted
+    double longestMs = 0;  // the longest the loop did not turn while the rows came
 };
 
 bool ParseReport(const std::string& output, Report& report)
 {
-    return std::sscanf(output.c_str(), "%lf %ld %d %ld %ld", &report.ms, &report.peakKb, &report.rows, &report.baseKb,
-                       &report.listingPeakKb) == 5;
+    return std::sscanf(output.c_str(), "%lf %ld %d %ld %ld %lf %lf", &report.ms, &report.peakKb, &report.rows,
+                       &report.baseKb, &report.listingPeakKb, &report.firstMs, &report.longestMs) == 7;
 }
 
 // Our side: the child's own figures replace the outside ones.
@@ -212,5 +231,13 @@ int main(int argc, char** argv)
     else
         std::printf("; the growth is unknown (this kernel cannot reset the peak)\n");
     std::printf("  (ls's peak is its maxrss, which keeps this launcher's share from the fork)\n");
+    std::vector<double> first, longest;
+    for (const Report& report : reports) {
+        first.push_back(report.firstMs);
+        longest.push_back(report.longestMs);
+    }
+    std::printf("  first rows painted after %.1f ms (median); the window went at most %.1f ms without answering\n"
+                "  (median of each run's longest turn of the event loop; the largest %.1f ms; target <= 100)\n",
+                bench::Median(first), bench::Median(longest), *std::max_element(longest.begin(), longest.end()));
     return 0;
 }

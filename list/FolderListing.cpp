@@ -2,6 +2,7 @@
 // row and the texts of a row.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -9,6 +10,7 @@
 
 #include "fileops/FileFinder.h"
 #include "list/CompareText.h"
+#include "list/FolderFill.h"
 #include "list/FolderView.h"
 #include "list/NameParts.h"
 
@@ -141,35 +143,15 @@ void CFolderView::FreeItemRecords()
 void CFolderView::FillList(LPCWSTR pszFolder)
 {
     // A folder that does not fit is refused, and the folder listed before stays.
+    BOOL bSameFolder = TRUE;
     if (pszFolder) {
         WCHAR szFolder[MAX_PATH];
-        if (CopyText(szFolder, pszFolder))
+        if (CopyText(szFolder, pszFolder)) {
+            bSameFolder = lstrcmpW(szFolder, m_szFolder) == 0;
             CopyText(m_szFolder, szFolder);
+        }
     }
-
-    SetRedraw(FALSE);
-    HCURSOR hOldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-
-    CListCtrl& list = GetListCtrl();
-    FreeItemRecords();
-    list.DeleteAllItems();
-
-    CFileFinder finder;
-    WIN32_FIND_DATAW* pFindData = nullptr;
-    if (finder.FindFirst(&pFindData, m_szFolder)) {
-        int nIndex = 0;
-        do {
-            if (!IsFilteredOut(pFindData))
-                AddItem(nIndex++, pFindData);
-        } while (finder.FindNext(&pFindData));
-    }
-    delete pFindData;
-    finder.Close();
-
-    SortList();
-
-    SetRedraw(TRUE);
-    SetCursor(hOldCursor);
+    StartFill(bSameFolder, nullptr);
 }
 
 void CFolderView::RefillList()
@@ -180,35 +162,17 @@ void CFolderView::RefillList()
         const auto* pRecord = nItem >= 0 ? reinterpret_cast<const ListItemData*>(list.GetItemData(nItem)) : nullptr;
         return pRecord ? pRecord->szName : u"";
     };
-    // A set: with every row of a large folder selected, a search per row would cost the
-    // square of their number.
-    std::unordered_set<std::u16string> selected;
-    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
-        selected.insert(nameOf(i));
-    const std::u16string strFocused = nameOf(list.GetNextItem(-1, LVNI_FOCUSED));
-    const std::u16string strTop = nameOf(list.GetItemCount() > 0 ? list.GetTopIndex() : -1);
-
-    FillList();
-
-    int nTop = -1;
-    for (int i = 0; i < list.GetItemCount(); ++i) {
-        const std::u16string strName = nameOf(i);
-        UINT nState = 0;
-        if (selected.count(strName) != 0)
-            nState |= LVIS_SELECTED;
-        if (!strFocused.empty() && strName == strFocused)
-            nState |= LVIS_FOCUSED;
-        if (nState)
-            list.SetItemState(i, nState, nState);
-        if (strName == strTop)
-            nTop = i;
+    auto pKeep = std::unique_ptr<CListKeep>(new (std::nothrow) CListKeep);
+    if (pKeep) {
+        // A set: with every row of a large folder selected, a search per row would cost
+        // the square of their number.
+        for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+            pKeep->selected.insert(nameOf(i));
+        pKeep->strFocused = nameOf(list.GetNextItem(-1, LVNI_FOCUSED));
+        pKeep->strTop = nameOf(list.GetItemCount() > 0 ? list.GetTopIndex() : -1);
     }
-    // The row that was at the top comes back there: from below, the view stops with it at
-    // the top.
-    if (nTop > 0) {
-        list.EnsureVisible(list.GetItemCount() - 1, FALSE);
-        list.EnsureVisible(nTop, FALSE);
-    }
+    // Each row takes its state back as it comes in; the top row once all are in.
+    StartFill(TRUE, std::move(pKeep));
 }
 
 void CFolderView::AddItem(int index, const WIN32_FIND_DATAW* pFindData)
@@ -308,14 +272,19 @@ int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData
 
 BOOL CFolderView::IsFilteredOut(const WIN32_FIND_DATAW* pFindData)
 {
+    return IsFilteredOutBy(pFindData, m_dlgOptions.m_nHidden, m_dlgOptions.m_bHideROM);
+}
+
+BOOL CFolderView::IsFilteredOutBy(const WIN32_FIND_DATAW* pFindData, int nHidden, BOOL bHideROM)
+{
     LPCWSTR pszName = pFindData->cFileName;
     const DWORD dwAttributes = pFindData->dwFileAttributes;
 
     if (lstrcmpW(pszName, u"Recycled") == 0)
         return TRUE;
-    if (m_dlgOptions.m_bHideROM && (dwAttributes & (FILE_ATTRIBUTE_INROM | FILE_ATTRIBUTE_ROMMODULE)))
+    if (bHideROM && (dwAttributes & (FILE_ATTRIBUTE_INROM | FILE_ATTRIBUTE_ROMMODULE)))
         return TRUE;
-    if (m_dlgOptions.m_nHidden) {
+    if (nHidden) {
         if (dwAttributes & FILE_ATTRIBUTE_HIDDEN)
             return TRUE;
         LPCWSTR pDot = FindLastDot(pszName);

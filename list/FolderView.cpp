@@ -2,6 +2,8 @@
 // Options command live in their own sources beside this one.
 #include "list/FolderView.h"
 
+#include "list/FolderFill.h"
+
 #include "res/resource.h"
 
 IMPLEMENT_DYNCREATE(CFolderView, CListView)
@@ -34,6 +36,7 @@ BEGIN_MESSAGE_MAP(CFolderView, CListView)
     ON_NOTIFY_REFLECT(LVN_BEGINLABELEDITW, OnBeginLabelEdit)
     ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
     ON_WM_CONTEXTMENU()
+    ON_MESSAGE(WM_LIST_ENTRIESREAD, OnEntriesRead)
 END_MESSAGE_MAP()
 
 CFolderView::CFolderView()
@@ -51,6 +54,7 @@ CFolderView::~CFolderView()
 {
     // Normally the widget has gone first and taken the records with it; a view destroyed
     // with its window still up frees them here.
+    StopFill();
     FreeItemRecords();
 }
 
@@ -61,6 +65,7 @@ BOOL CFolderView::RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLER
 
 void CFolderView::OnWidgetDestroyed()
 {
+    StopFill();
     FreeItemRecords();
     CListView::OnWidgetDestroyed();
 }

@@ -5,6 +5,8 @@
 // FolderClipboard.cpp (the clipboard) and FolderDrag.cpp (drag and drop).
 #pragma once
 
+#include <memory>
+
 #include "dialogs/OptionsDlg.h"
 #include "platform/afx/afx.h"
 #include "platform/shell/shell.h"
@@ -12,6 +14,8 @@
 
 class CBrowserView;
 class CFileList;
+class CListFill;
+struct CListKeep;
 
 // The record attached to every row as its item data. The view owns it. A folder of many
 // thousand entries holds as many records, so the texts are not kept inline: the name is
@@ -56,6 +60,8 @@ public:
                 UINT nID, CCreateContext* pContext = nullptr) override;
 
     // Listing (FolderListing.cpp). FillList with no folder lists the current one again.
+    // The entries are read beside the UI thread and come into the rows in slices, each
+    // merged in the sort order (FolderFill.cpp); a fill that another overtakes is dropped.
     void FillList(LPCWSTR pszFolder = nullptr);
     // Lists the current folder again after another program changed it, keeping the rows
     // the person selected, the focus and what is in view.
@@ -63,6 +69,10 @@ public:
     void AddItem(int index, const WIN32_FIND_DATAW* pFindData);
     int GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData, RowText* pRowText);
     BOOL IsFilteredOut(const WIN32_FIND_DATAW* pFindData);
+    // The display filter under the options given, for the worker that lists a folder.
+    static BOOL IsFilteredOutBy(const WIN32_FIND_DATAW* pFindData, int nHidden, BOOL bHideROM);
+    // Whether a fill has yet to bring in the rest of its entries.
+    BOOL IsFilling() const;
     ListItemData* GetItemRecord(int index);
 
     // Sort order (FolderSort.cpp).
@@ -148,6 +158,10 @@ protected:
     // The rows go with the widget, so their records are freed before it goes.
     void OnWidgetDestroyed() override;
 
+    // The fill in flight (FolderFill.cpp): entries waiting, taken in a slice of the UI
+    // thread's time.
+    LRESULT OnEntriesRead(WPARAM wParam, LPARAM lParam);
+
 private:
     // Frees every row's record, last row first, and clears the rows' item data.
     void FreeItemRecords();
@@ -158,6 +172,15 @@ private:
     void AddRowEntry(CFileList* pList, const ListItemData* pRecord);
     // Puts the radio mark on one view command and sets the list's view type.
     void SetViewType(UINT nCommand, DWORD dwViewType);
+    // Starts reading m_szFolder beside the UI thread, after dropping any fill in flight.
+    // The rows of before stay until the first slice when the folder is the same.
+    void StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep);
+    // The last slice is in: what the fill keeps of the rows before, and the cursor back.
+    void EndFill();
+    // Drops the fill in flight, if any.
+    void StopFill();
+
+    std::shared_ptr<CListFill> m_pFill;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -463,3 +463,79 @@ bool ListWidget::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)
     }
     return true;
 }
+
+bool ListWidget::Merge(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, int nSorted)
+{
+    if (!pfnCompare)
+        return false;
+    auto& rows = m_pModel->m_rows;
+    if (nSorted <= 0 || static_cast<std::size_t>(nSorted) >= rows.size())
+        return nSorted <= 0 ? Sort(pfnCompare, lParamSort) : true;
+    m_pEditor->End(false);
+    m_clickEdit.stop();
+    const std::size_t nHead = static_cast<std::size_t>(nSorted);
+    const std::size_t nAdded = rows.size() - nHead;
+    auto less = [&](LPARAM a, LPARAM b) { return pfnCompare(a, b, lParamSort) < 0; };
+
+    // The added rows in order, apart.
+    std::vector<std::pair<LPARAM, int>> order;
+    order.reserve(nAdded);
+    for (std::size_t i = nHead; i < rows.size(); ++i)
+        order.emplace_back(rows[i].lParam, static_cast<int>(i));
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+    std::vector<ListRow> added;
+    added.reserve(nAdded);
+    int nFocusAdded = -1;
+    for (std::size_t j = 0; j < nAdded; ++j) {
+        if (order[j].second == m_nFocus)
+            nFocusAdded = static_cast<int>(j);
+        added.push_back(std::move(rows[static_cast<std::size_t>(order[j].second)]));
+    }
+    order = {};
+
+    const bool bSignals = !m_pModel->m_bBatch;
+    if (bSignals) {
+        m_bSyncing = true;
+        m_pModel->beginResetModel();
+    }
+    // From the back: each added row finds its place among the sorted ones by a binary
+    // search, and the rows after that place move up as one block, so that the comparisons
+    // cost the rows added, not the whole list. An added row goes after the equal ones.
+    int newFocus = m_nFocus >= 0 && static_cast<std::size_t>(m_nFocus) < nHead ? m_nFocus : -1;
+    std::size_t nHeadLeft = nHead;  // rows [0, nHeadLeft) still in their old places
+    std::size_t w = rows.size();    // rows [w, end) are in their final places
+    for (std::size_t j = nAdded; j-- > 0;) {
+        const LPARAM key = added[j].lParam;
+        std::size_t lo = 0, hi = nHeadLeft;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (less(key, rows[mid].lParam))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        const std::size_t nBlock = nHeadLeft - lo;
+        if (nBlock > 0) {
+            std::move_backward(rows.begin() + static_cast<std::ptrdiff_t>(lo),
+                               rows.begin() + static_cast<std::ptrdiff_t>(nHeadLeft),
+                               rows.begin() + static_cast<std::ptrdiff_t>(w));
+            if (m_nFocus >= 0 && static_cast<std::size_t>(m_nFocus) >= lo &&
+                static_cast<std::size_t>(m_nFocus) < nHeadLeft)
+                newFocus = static_cast<int>(static_cast<std::size_t>(m_nFocus) + (w - nHeadLeft));
+            w -= nBlock;
+            nHeadLeft = lo;
+        }
+        rows[--w] = std::move(added[j]);
+        if (static_cast<int>(j) == nFocusAdded)
+            newFocus = static_cast<int>(w);
+    }
+    m_nFocus = newFocus;
+    m_nPressRow = m_nClickEditRow = -1;
+    if (bSignals) {
+        m_pModel->endResetModel();
+        m_bSyncing = false;
+        RestoreColumnWidths();
+        SyncSelectionToViews();
+    }
+    return true;
+}

@@ -51,6 +51,8 @@ public:
     int NextItem(int nRow, int nFlags) const;
     UINT SelectedCount() const;
     bool Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort);
+    // Rows before nSorted are in order already: the rest are sorted and merged among them.
+    bool Merge(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, int nSorted);
 
     bool EditLabel(int nRow);
     bool IsEditing() const;

@@ -172,6 +172,12 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
     return pList && pList->Sort(pfnCompare, static_cast<LPARAM>(dwData));
 }
 
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, int nSortedItems)
+{
+    ListWidget* pList = List(m_pWnd);
+    return pList && pList->Merge(pfnCompare, static_cast<LPARAM>(dwData), nSortedItems);
+}
+
 BOOL CListCtrl::EditLabel(int nItem)
 {
     ListWidget* pList = List(m_pWnd);

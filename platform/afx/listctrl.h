@@ -133,6 +133,10 @@ public:
 
     // Sorts every row with the caller's comparison of item data.
     BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData);
+    // The same order for a list whose rows before nSortedItems are in it already (a listing
+    // that arrives in parts): the rest are sorted and merged among them, at the cost of
+    // the rows added rather than of the whole list.
+    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, int nSortedItems);
     // Starts editing the row's label in place; the view gets LVN_BEGINLABELEDITW.
     BOOL EditLabel(int nItem);
     BOOL IsEditingLabel() const;

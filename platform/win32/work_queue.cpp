@@ -55,6 +55,12 @@ public:
 
     DWORD Threads() const { return m_nThreads; }
 
+    bool Held()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bHeld;
+    }
+
     void Hold(bool bHold)
     {
         {
@@ -129,4 +135,9 @@ DWORD GetWorkerThreadCount()
 void HoldWorkItems(BOOL bHold)
 {
     Pool().Hold(bHold != FALSE);
+}
+
+BOOL AreWorkItemsHeld()
+{
+    return Pool().Held() ? TRUE : FALSE;
 }

@@ -18,3 +18,5 @@ DWORD GetWorkerThreadCount();
 // For tests: while held, queued routines wait and none starts; letting go starts them in
 // order. A hold does not stop a routine that runs already.
 void HoldWorkItems(BOOL bHold);
+// Whether the routines are held (for test fixtures that wait on work).
+BOOL AreWorkItemsHeld();

@@ -95,20 +95,20 @@ TEST_F(ListingTest, DisplayFilterFollowsTheOptions)
 TEST_F(ListingTest, RefillListsWhatPassesTheFilter)
 {
     SetOptions(1, 1, 0);
-    List()->FillList(u"\\sub");
+    ASSERT_TRUE(FillList(u"\\sub"));
     EXPECT_EQ(Sorted(RecordNames(List())),
               Sorted({u"deep", u"recycled", u"a.dll.txt", u"dll", u"readme.cpl1", u"plain.txt"}));
 
     SetOptions(0, 1, 0);
-    List()->FillList();  // the same folder again
+    ASSERT_TRUE(FillList());  // the same folder again
     EXPECT_EQ(Sorted(RecordNames(List())), Sorted({u"deep", u"recycled", u"a.dll.txt", u"dll", u"readme.cpl1",
                                                    u"plain.txt", u".hidden", u"A.DLL", u".cpl"}));
 
     // "Recycled" goes at any depth, while the tree shows the deeper one.
-    List()->FillList(u"\\sub\\deep");
+    ASSERT_TRUE(FillList(u"\\sub\\deep"));
     EXPECT_TRUE(RecordNames(List()).empty());
     EXPECT_NE(TreeItem(u"\\sub\\deep\\Recycled"), nullptr);
-    List()->FillList(u"\\");
+    ASSERT_TRUE(FillList(u"\\"));
     const Names rootNames = RecordNames(List());
     EXPECT_EQ(std::count(rootNames.begin(), rootNames.end(), u"Recycled"), 0);
     EXPECT_EQ(std::count(rootNames.begin(), rootNames.end(), u"sub"), 1);
@@ -117,9 +117,9 @@ TEST_F(ListingTest, RefillListsWhatPassesTheFilter)
 TEST_F(ListingTest, EmptyMissingAndAllFilteredFoldersListNothingQuietly)
 {
     for (const char16_t* folder : {u"\\empty", u"\\allhidden", u"\\no such folder"}) {
-        List()->FillList(u"\\sub");
+        ASSERT_TRUE(FillList(u"\\sub"));
         ASSERT_GT(List()->GetListCtrl().GetItemCount(), 0);
-        List()->FillList(folder);
+        ASSERT_TRUE(FillList(folder));
         EXPECT_EQ(List()->GetListCtrl().GetItemCount(), 0) << Narrow(folder);
         EXPECT_EQ(CFolderView::GetLiveRecordCount(), 0) << Narrow(folder);
     }
@@ -132,13 +132,13 @@ TEST_F(ListingTest, EveryRefillFreesTheRecordsOfTheOneBefore)
     EXPECT_EQ(CFolderView::GetLiveRecordCount(), List()->GetListCtrl().GetItemCount());
 
     SetOptions(0, 0, 0);
-    List()->FillList(u"\\sub");
+    ASSERT_TRUE(FillList(u"\\sub"));
     const int nRows = List()->GetListCtrl().GetItemCount();
     EXPECT_EQ(nRows, 9);
     EXPECT_EQ(CFolderView::GetLiveRecordCount(), nRows);
-    List()->FillList();
+    ASSERT_TRUE(FillList());
     EXPECT_EQ(CFolderView::GetLiveRecordCount(), nRows);
-    List()->FillList(u"\\allhidden");
+    ASSERT_TRUE(FillList(u"\\allhidden"));
     EXPECT_EQ(CFolderView::GetLiveRecordCount(), 2);
 
     Close();
@@ -147,11 +147,11 @@ TEST_F(ListingTest, EveryRefillFreesTheRecordsOfTheOneBefore)
 
 TEST_F(ListingTest, RefillLeavesNoRowSelectedOrFocused)
 {
-    List()->FillList(u"\\sub");
+    ASSERT_TRUE(FillList(u"\\sub"));
     CListCtrl& list = List()->GetListCtrl();
     list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ASSERT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
-    List()->FillList();
+    ASSERT_TRUE(FillList());
     EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), -1);
     EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), -1);
 }
@@ -258,7 +258,7 @@ TEST_F(RowsTest, RowsCarryTheirTextsAndWholeNames)
     ScopedTimeZone zone("UTC0");
     List()->m_dlgOptions.m_nHidden = 0;
     List()->m_dlgOptions.m_bHideExtensions = 1;
-    List()->FillList(u"\\f");
+    ASSERT_TRUE(FillList(u"\\f"));
 
     // Sorted by name, folders first; the labels lose their extensions, the records keep them.
     EXPECT_EQ(RecordNames(List()), (Names{u"My.Docs", u".profile", u"archive.tar.gz", u"Letter.txt", u"README"}));
@@ -280,7 +280,7 @@ TEST_F(RowsTest, RowsCarryTheirTextsAndWholeNames)
 TEST_F(RowsTest, RecordsOwnTheirNamesAndShareTheirTypes)
 {
     List()->m_dlgOptions.m_nHidden = 0;
-    List()->FillList(u"\\f");
+    ASSERT_TRUE(FillList(u"\\f"));
     ListItemData* pLetter = List()->GetItemRecord(3);
     ASSERT_NE(pLetter, nullptr);
     ASSERT_EQ(std::u16string(pLetter->szName), u"Letter.txt");
@@ -299,7 +299,7 @@ TEST_F(RowsTest, RecordsOwnTheirNamesAndShareTheirTypes)
 
     // The type text outlives the listing that met it: the next one points at the same copy.
     const LPCWSTR pszType = pLetter->szType;
-    List()->FillList();
+    ASSERT_TRUE(FillList());
     EXPECT_EQ(std::u16string(List()->GetItemRecord(3)->szName), u"Letter.txt");
     EXPECT_EQ(List()->GetItemRecord(3)->szType, pszType);
     EXPECT_EQ(CFolderView::GetLiveRecordCount(), 5);
@@ -320,7 +320,7 @@ protected:
 
 TEST_F(LinkRowsTest, LinksListAsWhatTheyLeadTo)
 {
-    List()->FillList(u"\\l");
+    ASSERT_TRUE(FillList(u"\\l"));
     // Folders first, by name: a link to a folder is a folder, the others are files.
     EXPECT_EQ(RecordNames(List()), (Names{u"Docs", u"ToDocs", u"a.txt", u"Dangling", u"ToFile.txt"}));
     const Names types = ColumnTexts(List(), 2);

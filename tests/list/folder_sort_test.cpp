@@ -123,7 +123,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        List()->FillList(u"\\s");
+        ASSERT_TRUE(FillList(u"\\s"));
     }
 
     // A click on a column heading, as the list control reports it.

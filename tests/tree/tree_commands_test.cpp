@@ -99,7 +99,7 @@ TEST_F(TreeCommandsTest, RenameMovesTheFolderAndBothPanesFollow)
     EXPECT_EQ(std::u16string(Tree()->m_szPath), u"\\Papers");
     // The list's own folder follows, so that a refill from it still finds the folder.
     EXPECT_EQ(std::u16string(List()->m_szFolder), u"\\Papers");
-    List()->FillList();
+    ASSERT_TRUE(FillList());
     EXPECT_EQ(List()->GetListCtrl().GetItemCount(), 2);
 
     // No refresh: the folders below give their new paths from the labels.

@@ -46,7 +46,7 @@ TEST_F(TreeLeftoversTest, NeitherPaneShowsThemAndTheEndedOnesGo)
 
     ASSERT_TRUE(SelectFolder(u"\\A"));
     List()->m_dlgOptions.m_nHidden = 0;  // dot names shown
-    List()->FillList();
+    ASSERT_TRUE(FillList());
     const std::vector<std::u16string> list = RecordNames(List());
     EXPECT_TRUE(Has(list, "Sub") && Has(list, "one.txt") && Has(list, ".partial-move-12-x") &&
                 Has(list, ".partial-notes"));

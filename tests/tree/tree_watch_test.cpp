@@ -68,7 +68,11 @@ protected:
         DeviceFaultSettings().bNoFolderWatches = false;
         return walked;
     }
-    void FollowNow() { Tree()->SendMessage(WM_TIMER, TIMER_FOLLOW, 0); }
+    void FollowNow()
+    {
+        Tree()->SendMessage(WM_TIMER, TIMER_FOLLOW, 0);
+        WaitForList();
+    }
 };
 
 // Made, removed and renamed by another program: both panes show it without a command, and

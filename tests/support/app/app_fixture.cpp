@@ -24,6 +24,7 @@
 #include "platform/shell/shell_internal.h"
 #include "platform/win32/file_operation.h"
 #include "platform/win32/text.h"
+#include "platform/win32/work_queue.h"
 #include "tree/BrowserView.h"
 
 // ---- The application ------------------------------------------------------------------------
@@ -44,11 +45,33 @@ void EnsureTestApplication()
     AfxInstallProgressWindow();
 }
 
+// Runs events until done() holds; false when the bound passed first.
+static bool RunEventsUntil(const std::function<bool()>& done, int nBoundMs)
+{
+    QDeadlineTimer deadline(nBoundMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        // Wakes the wait now and then, so that the bound is kept when nothing comes.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(std::clamp(static_cast<int>(deadline.remainingTime()), 1, 50));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
 void PumpEvents()
 {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    // What a person waits for after a click or a key: the list's fill that it started
+    // brings in its rows (unless the test holds the workers, and with them the fill).
+    const auto* pFrame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+    CFolderView* pList = pFrame ? pFrame->m_pFolderView : nullptr;
+    if (pList && pList->IsFilling() && !AreWorkItemsHeld())
+        RunEventsUntil([pList] { return !pList->IsFilling(); }, 10000);
 }
 
 std::u16string Wide(const std::string& utf8)
@@ -289,22 +312,28 @@ bool AppFixture::Start()
 
 bool AppFixture::WaitFor(const std::function<bool()>& done, int nBoundMs)
 {
-    QDeadlineTimer deadline(nBoundMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        // Wakes the wait now and then, so that the bound is kept when nothing comes.
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.start(std::clamp(static_cast<int>(deadline.remainingTime()), 1, 50));
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return RunEventsUntil(done, nBoundMs);
 }
 
 bool AppFixture::WaitForTreeLoad()
 {
     return WaitFor([this] { return !Tree() || !Tree()->IsLoading(); });
+}
+
+bool AppFixture::WaitForList()
+{
+    // A test that holds the workers holds the fill too, and decides itself when it ends.
+    if (AreWorkItemsHeld())
+        return true;
+    return WaitFor([this] { return !List() || !List()->IsFilling(); });
+}
+
+bool AppFixture::FillList(const char16_t* pszFolder)
+{
+    if (!List())
+        return false;
+    List()->FillList(pszFolder);
+    return WaitForList();
 }
 
 void AppFixture::Close()

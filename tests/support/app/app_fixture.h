@@ -31,7 +31,8 @@ class CFolderView;
 // Makes the test program's QApplication (offscreen unless QT_QPA_PLATFORM says otherwise)
 // on first use, with the frame's key filter installed.
 void EnsureTestApplication();
-// Runs the events that are due (deferred deletes included).
+// Runs the events that are due (deferred deletes included), and then those of the list's
+// fill in flight until all its rows are in.
 void PumpEvents();
 
 // UTF-8 and device text (UTF-16).
@@ -182,6 +183,10 @@ protected:
     static bool WaitFor(const std::function<bool()>& done, int nBoundMs = 10000);
     // Until the tree's background load has read every folder.
     bool WaitForTreeLoad();
+    // Until the list's fill in flight has brought in all its rows.
+    bool WaitForList();
+    // The list's FillList, until its rows are all in.
+    bool FillList(const char16_t* pszFolder = nullptr);
     // Start() waits for the tree's load unless a test that watches the load clears this.
     bool waitForLoadAtStart = true;
 

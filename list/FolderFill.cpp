@@ -1,0 +1,286 @@
+// The list's fill beside the UI: the worker's enumeration, and the slices in which the view
+// takes its entries into the rows.
+#include "list/FolderFill.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "fileops/FileFinder.h"
+#include "list/FolderView.h"
+#include "platform/win32/work_queue.h"
+
+namespace {
+
+// A batch is filed when it holds this many entries, or when its first entry has waited
+// this long: the first rows show at once, and a slow file system still shows its rows
+// as they come.
+constexpr std::size_t kBatchEntries = 4096;
+constexpr DWORD kFileAfterMs = 25;
+// The worker waits while this many entries wait for the view: a folder listed faster than
+// the rows are made never holds all of its entries twice.
+constexpr std::size_t kMostWaiting = 65536;
+// How long one slice of rows may hold the UI thread.
+constexpr DWORD kSliceMs = 12;
+
+std::atomic<std::size_t> g_nPartForTest{0};
+
+std::size_t BatchEntries()
+{
+    const std::size_t n = g_nPartForTest.load(std::memory_order_relaxed);
+    return n != 0 ? n : kBatchEntries;
+}
+
+}  // namespace
+
+void SetListFillPartForTest(std::size_t nEntries)
+{
+    g_nPartForTest.store(nEntries, std::memory_order_relaxed);
+}
+
+CListFill::CListFill(HWND hwndList, LPCWSTR pszFolder, int nHidden, BOOL bHideROM)
+    : m_hwndList(hwndList),
+      m_nHidden(nHidden),
+      m_bHideROM(bHideROM)
+{
+    if (!CopyText(m_szFolder, pszFolder))
+        m_szFolder[0] = 0;
+}
+
+BOOL CListFill::Start(const std::shared_ptr<CListFill>& pFill)
+{
+    auto* pHeld = new (std::nothrow) std::shared_ptr<CListFill>(pFill);
+    if (!pHeld)
+        return FALSE;
+    if (QueueUserWorkItem(&CListFill::FillOnWorker, pHeld, 0))
+        return TRUE;
+    delete pHeld;
+    return FALSE;
+}
+
+DWORD CListFill::FillOnWorker(LPVOID pv)
+{
+    std::unique_ptr<std::shared_ptr<CListFill>> pHeld(static_cast<std::shared_ptr<CListFill>*>(pv));
+    (*pHeld)->Enumerate();
+    return 0;
+}
+
+void CListFill::Enumerate(BOOL bWait)
+{
+    CListBatch batch;
+    DWORD dwFirstWaiting = 0;
+    CFileFinder finder;
+    WIN32_FIND_DATAW* pFindData = nullptr;
+    BOOL bFound = FALSE;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bFound = !m_bCancelled;
+    }
+    for (bFound = bFound && finder.FindFirst(&pFindData, m_szFolder); bFound; bFound = finder.FindNext(&pFindData)) {
+        if (CFolderView::IsFilteredOutBy(pFindData, m_nHidden, m_bHideROM))
+            continue;
+        const std::size_t nName = static_cast<std::size_t>(lstrlenW(pFindData->cFileName));
+        if (batch.entries.empty())
+            dwFirstWaiting = GetTickCount();
+        batch.entries.push_back({pFindData->ftLastWriteTime, pFindData->dwFileAttributes, pFindData->nFileSizeLow,
+                                 pFindData->nFileSizeHigh, static_cast<std::uint32_t>(batch.names.size()),
+                                 static_cast<std::uint32_t>(nName)});
+        batch.names.append(pFindData->cFileName, nName);
+        if ((batch.entries.size() >= BatchEntries() || GetTickCount() - dwFirstWaiting >= kFileAfterMs) &&
+            !File(batch, FALSE, bWait))
+            break;
+    }
+    delete pFindData;
+    finder.Close();
+    File(batch, TRUE, bWait);
+}
+
+BOOL CListFill::File(CListBatch& batch, BOOL bLast, BOOL bWait)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cvDrained.wait(lock, [this, bWait] { return !bWait || m_bCancelled || m_filed.entries.size() < kMostWaiting; });
+    if (m_bCancelled)
+        return FALSE;
+    const bool bFirst = m_filed.entries.empty() && !m_bFiledLast;
+    if (m_filed.entries.empty()) {
+        std::swap(m_filed, batch);
+    } else {
+        const auto nShift = static_cast<std::uint32_t>(m_filed.names.size());
+        for (CListEntry entry : batch.entries) {
+            entry.nNameAt += nShift;
+            m_filed.entries.push_back(entry);
+        }
+        m_filed.names += batch.names;
+    }
+    batch.entries.clear();
+    batch.names.clear();
+    m_bFiledLast = bLast;
+    // One message for what waits: the view takes everything filed by the time it looks.
+    // Posted under the lock, so that no message follows a Cancel.
+    if (bFirst || bLast)
+        PostMessage(m_hwndList, WM_LIST_ENTRIESREAD, 0, 0);
+    return TRUE;
+}
+
+CListBatch CListFill::Take(BOOL* pbDone)
+{
+    CListBatch taken;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::swap(taken, m_filed);
+        *pbDone = m_bFiledLast;
+    }
+    m_cvDrained.notify_all();
+    return taken;
+}
+
+void CListFill::Cancel()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_bCancelled = TRUE;
+        m_filed = {};
+    }
+    m_cvDrained.notify_all();
+}
+
+// ---- The view's side --------------------------------------------------------------------
+
+BOOL CFolderView::IsFilling() const
+{
+    return m_pFill != nullptr;
+}
+
+void CFolderView::StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep)
+{
+    HCURSOR hOldCursor;
+    BOOL bClearFirst = bSameFolder;
+    if (m_pFill) {
+        // Overtaken: what it has filed is dropped, and the cursor it took is put back at
+        // the end of this one.
+        m_pFill->Cancel();
+        hOldCursor = m_pFill->m_hOldCursor;
+        m_pFill.reset();
+    } else {
+        hOldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    }
+    if (!bSameFolder) {
+        // Another folder: none of the rows of before stays while it fills.
+        SetRedraw(FALSE);
+        FreeItemRecords();
+        GetListCtrl().DeleteAllItems();
+        SetRedraw(TRUE);
+    }
+    auto pFill = std::shared_ptr<CListFill>(
+        new (std::nothrow) CListFill(GetSafeHwnd(), m_szFolder, m_dlgOptions.m_nHidden, m_dlgOptions.m_bHideROM));
+    if (!pFill) {
+        SetCursor(hOldCursor);
+        return;
+    }
+    pFill->m_bClearFirst = bClearFirst;
+    pFill->m_hOldCursor = hOldCursor;
+    pFill->m_pKeep = std::move(pKeep);
+    m_pFill = pFill;
+    // No worker to be had: the folder is read here, and its rows come in as they would.
+    if (!CListFill::Start(pFill))
+        pFill->Enumerate(FALSE);
+}
+
+void CFolderView::StopFill()
+{
+    if (!m_pFill)
+        return;
+    m_pFill->Cancel();
+    SetCursor(m_pFill->m_hOldCursor);
+    m_pFill.reset();
+}
+
+LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
+{
+    if (!m_pFill)
+        return 0;
+    std::shared_ptr<CListFill> pFill = m_pFill;
+    const DWORD dwStart = GetTickCount();
+    CListCtrl& list = GetListCtrl();
+
+    SetRedraw(FALSE);
+    if (pFill->m_bClearFirst) {
+        // The same folder again: its rows of before stayed until now, so that a refill
+        // after a command shows no empty list in between.
+        FreeItemRecords();
+        list.DeleteAllItems();
+        pFill->m_bClearFirst = FALSE;
+    }
+    const int nBefore = list.GetItemCount();
+    int nIndex = nBefore;
+    WIN32_FIND_DATAW findData;
+    std::memset(&findData, 0, sizeof findData);
+    const std::size_t nMostRows = g_nPartForTest.load(std::memory_order_relaxed);
+    for (unsigned n = 0;; ++n) {
+        CListBatch& taken = pFill->m_taken;
+        if (pFill->m_nTakenNext >= taken.entries.size()) {
+            if (pFill->m_bDone)
+                break;
+            taken = pFill->Take(&pFill->m_bDone);
+            pFill->m_nTakenNext = 0;
+            if (taken.entries.empty())
+                break;
+        }
+        if ((n & 63) == 63 && GetTickCount() - dwStart >= kSliceMs)
+            break;
+        if (nMostRows != 0 && n >= nMostRows)
+            break;
+        const CListEntry& entry = taken.entries[pFill->m_nTakenNext++];
+        findData.ftLastWriteTime = entry.ftLastWriteTime;
+        findData.dwFileAttributes = entry.dwFileAttributes;
+        findData.nFileSizeLow = entry.nFileSizeLow;
+        findData.nFileSizeHigh = entry.nFileSizeHigh;
+        std::memcpy(findData.cFileName, taken.names.data() + entry.nNameAt, entry.nNameLength * sizeof(WCHAR));
+        findData.cFileName[entry.nNameLength] = 0;
+        AddItem(nIndex, &findData);
+        if (list.GetItemCount() <= nIndex)
+            continue;
+        if (const CListKeep* pKeep = pFill->m_pKeep.get()) {
+            const std::u16string strName(findData.cFileName, entry.nNameLength);
+            UINT nState = 0;
+            if (pKeep->selected.count(strName) != 0)
+                nState |= LVIS_SELECTED;
+            if (!pKeep->strFocused.empty() && strName == pKeep->strFocused)
+                nState |= LVIS_FOCUSED;
+            if (nState)
+                list.SetItemState(nIndex, nState, nState);
+        }
+        ++nIndex;
+    }
+    // The slice goes in among the rows already listed, in the sort order.
+    if (nIndex > nBefore)
+        list.SortItems(&CFolderView::CompareFunc, reinterpret_cast<DWORD_PTR>(this), nBefore);
+    SetRedraw(TRUE);
+
+    if (pFill->m_nTakenNext < pFill->m_taken.entries.size())
+        PostMessage(GetSafeHwnd(), WM_LIST_ENTRIESREAD, 0, 0);  // the rest after the input
+    else if (pFill->m_bDone)
+        EndFill();
+    return 0;
+}
+
+void CFolderView::EndFill()
+{
+    std::shared_ptr<CListFill> pFill = std::move(m_pFill);
+    CListCtrl& list = GetListCtrl();
+    // The row that was at the top comes back there: from below, the view stops with it at
+    // the top.
+    if (pFill->m_pKeep && !pFill->m_pKeep->strTop.empty()) {
+        int nTop = -1;
+        for (int i = 0; i < list.GetItemCount() && nTop < 0; ++i) {
+            const ListItemData* pRecord = GetItemRecord(i);
+            if (pRecord && pFill->m_pKeep->strTop == pRecord->szName)
+                nTop = i;
+        }
+        if (nTop > 0) {
+            list.EnsureVisible(list.GetItemCount() - 1, FALSE);
+            list.EnsureVisible(nTop, FALSE);
+        }
+    }
+    SetCursor(pFill->m_hOldCursor);
+}
