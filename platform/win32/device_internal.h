@@ -218,6 +218,10 @@ int CopyOpenedFile(const SourceFile& src, int dstDir, const char* dstName, const
 // replaces anything. Returns 0 or an errno value (EEXIST when the name is taken).
 int CopyOpenedFileNoReplace(const SourceFile& src, int dstDir, const char* dstName, const CopyWatch& watch = {});
 
+// Closes a file that a failed or stopped copy wrote without a name. One large enough that
+// freeing its blocks would hold the caller up is closed on a thread of its own.
+void CloseGivenUp(Fd file);
+
 // Runs copy(tmpName) with fresh passing names in dstDir until one is free, and leaves the
 // name used in tmpName. Returns copy's result.
 template <typename CopyFn> int CopyToPassingName(std::string& tmpName, CopyFn copy)

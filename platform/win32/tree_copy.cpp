@@ -256,6 +256,11 @@ int device::CopyOpenedFileNoReplaceDecided(const SourceFile& src, int dstDir, co
     int err = WriteCopyDecided(src, out.Get(), watch, fault);
     if (err == 0)
         err = LinkUnnamed(out.Get(), dstDir, dstName);
+    if (err != 0) {
+        // Never named: it goes with its last close, which need not be waited for.
+        CloseGivenUp(std::move(out));
+        return err;
+    }
     // A write the host reports only at the close takes back the name just given.
     if (::close(out.Release()) != 0 && err == 0) {
         err = errno;
