@@ -51,6 +51,9 @@ struct DeviceFaults {
     // How many threads copy small files ahead of an operation: 0 the device's own choice,
     // -1 none (every file is copied by the operation's thread).
     SharedFault<int> nCopyThreads = 0;
+    // How many threads free what a delete removes: 0 the device's own choice, -1 none
+    // (every entry is freed as the deleting thread removes it).
+    SharedFault<int> nDeleteThreads = 0;
     // When nonzero, file data is copied in chunks of this many bytes instead of the
     // device's own, so that a small file takes several.
     SharedFault<int> nCopyChunkBytes = 0;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/close_aside.h"
 #include "platform/win32/copy_ahead.h"
 #include "platform/win32/device_internal.h"
 #include "platform/win32/files.h"
@@ -221,10 +222,21 @@ private:
                 Note(errno);
             return true;
         }
+        // A file is held open across its removal, so that its blocks are freed beside.
+        Fd held;
         if (type != DT_LNK) {
             // The device refuses to delete a read-only file.
             struct statx st;
-            if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MODE, &st) != 0) {
+            int got;
+            if (m_closer.Worthwhile()) {
+                held = Fd(::openat(dirFd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+                got = held.Valid()
+                          ? ::statx(held.Get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MODE, &st)
+                          : -1;
+            } else {
+                got = ::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MODE, &st);
+            }
+            if (got != 0) {
                 Note(errno);
                 return true;
             }
@@ -237,6 +249,7 @@ private:
         }
         if (::unlinkat(dirFd, name, 0) != 0)  // a link goes itself, never what it leads to
             Note(errno);
+        m_closer.Close(std::move(held));
         return true;
     }
 
@@ -244,6 +257,7 @@ private:
     CFileOperation* m_pOperation;
     std::u16string m_name;
     int m_nFirstError = 0;
+    Closer m_closer;
 };
 
 // ---- Copying -------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/close_aside.h"
 #include "platform/win32/copy_ahead.h"
 #include "platform/win32/device_internal.h"
 #include "platform/win32/errors.h"
@@ -91,6 +92,7 @@ struct CListTransfer::Impl {
     std::size_t nNext = 0;
     CachedFolder sources;
     CachedFolder targets;
+    Closer closer;
 };
 
 CListTransfer::CListTransfer(CFileOperation& operation) : m_pImpl(std::make_unique<Impl>(operation)) {}
@@ -189,8 +191,16 @@ BOOL CListTransfer::Delete(LPCWSTR pszPath)
             return -1;
         const char* name = path.name.c_str();
         struct statx st;
-        if (!StatEntry(dir->Get(), name, st))
+        // Held open across its removal, so that its blocks are freed beside.
+        Fd held;
+        if (impl.closer.Worthwhile()) {
+            held = Fd(::openat(dir->Get(), name, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            if (!held.Valid() ||
+                ::statx(held.Get(), "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_MODE, &st) != 0)
+                return -1;
+        } else if (!StatEntry(dir->Get(), name, st)) {
             return -1;
+        }
         if (S_ISDIR(st.stx_mode))
             return Fail(ERROR_ACCESS_DENIED);
         // The host would let the folder's owner unlink it; the device refuses a read-only file.
@@ -198,6 +208,7 @@ BOOL CListTransfer::Delete(LPCWSTR pszPath)
             return Fail(ERROR_ACCESS_DENIED);
         if (::unlinkat(dir->Get(), name, 0) != 0)
             return FailErrno(errno);
+        impl.closer.Close(std::move(held));
         return TRUE;
     });
     if (bDone != -1)
