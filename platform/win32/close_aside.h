@@ -31,7 +31,7 @@ public:
 private:
     void Work();
 
-    static constexpr int kRing = 256;
+    static constexpr int kRing = 128;
     std::mutex m_mutex;
     std::condition_variable m_work;
     std::condition_variable m_room;

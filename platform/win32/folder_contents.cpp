@@ -216,10 +216,13 @@ private:
                 return true;  // no longer a folder: not removed as one
             if (sub < 0)
                 Note(errno);
+            // Held across its removal too: its own block is freed beside.
+            Fd held(sub >= 0 && m_closer.Worthwhile() ? ::fcntl(sub, F_DUPFD_CLOEXEC, 0) : -1);
             if (sub >= 0 && !Empty(sub))
                 return false;
             if (::unlinkat(dirFd, name, AT_REMOVEDIR) != 0)
                 Note(errno);
+            m_closer.Close(std::move(held));
             return true;
         }
         // A file is held open across its removal, so that its blocks are freed beside.
