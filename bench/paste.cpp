@@ -113,10 +113,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"copy", "Copy + Paste, 20,000 files", "cp -r", "src", nullptr, false, kFiles, 1.3},
-    {"folders", "Copy + Paste, 2,000 folders", "cp -r", "folders", u"top", false, 1, 0},
-    {"move", "Cut + Paste, 20,000 files", "mv", "src", nullptr, true, kFiles, 1.2},
-    {"big", "Copy + Paste, one 2 GiB file", "cp", "big", u"big2g.bin", false, 1, 0},
+    {"copy", "Copy + Paste, 20,000 files", "cp -r", "src", nullptr, false, kFiles, 0.6},
+    {"folders", "Copy + Paste, 2,000 folders", "cp -r", "folders", u"top", false, 1, 0.6},
+    {"move", "Cut + Paste, 20,000 files", "mv", "src", nullptr, true, kFiles, 1.1},
+    {"big", "Copy + Paste, one 2 GiB file", "cp", "big", u"big2g.bin", false, 1, 1.0},
 };
 
 const Case* FindCase(const std::string& op)

@@ -158,6 +158,12 @@ bool ShowFolder(StartedFrame& frame, const std::u16string& path)
     }
     tree.Select(hItem, TVGN_CARET);
     QApplication::processEvents();
+    // The list fills beside the UI thread: its rows are all there once the fill has ended.
+    CFolderView* pList = frame.List();
+    if (pList && !WaitFor([pList] { return !pList->IsFilling(); }, 60000)) {
+        std::fprintf(stderr, "%s: the list did not fill\n", ProgramName());
+        return false;
+    }
     QApplication::processEvents();
     return true;
 }
