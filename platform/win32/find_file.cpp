@@ -39,9 +39,10 @@ constexpr std::size_t kMostPerListing = kLargeListingBytes / 24;
 // from its end while the caller's thread takes it from the start; they meet where they meet.
 constexpr std::size_t kHelpedFrom = 256;
 // On a file system whose calls are slow (a network or FUSE mount), from this many entries
-// on, and with this many calls in flight for the listing: the caller's, the helper's from
-// the end, and the rest from the front, just ahead of the caller, so that the rows still
-// come in order. Four at a time do not flood a share.
+// on, and with this many calls in flight for the listing: the helper's from the end and
+// the rest from the front, just ahead of the caller's thread, which hands the entries out
+// in order as they are described (and describes one itself only where none has yet). Four
+// at a time do not flood a share.
 constexpr std::size_t kSlowHelpedFrom = 8;
 constexpr std::size_t kSlowCallsInFlight = 4;
 // An entry whose description takes this long on average (over the first few) marks the
@@ -348,7 +349,7 @@ void StartHelped(Search& search)
     search.frontNext.store(nDescribed, std::memory_order_relaxed);
     try {
         search.helper = std::thread(HelpFromEnd, &search);
-        for (std::size_t n = 2; search.bSlow && n < kSlowCallsInFlight; ++n)
+        for (std::size_t n = 1; search.bSlow && n < kSlowCallsInFlight; ++n)
             search.frontHelpers.emplace_back(HelpFromFront, &search);
     } catch (...) {
         // Fewer threads, or none: the caller's thread describes the rest.
