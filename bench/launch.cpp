@@ -2,7 +2,7 @@
 // started window: each figure against a reference in the same run, in paired runs.
 //
 //   launch [--runs K] [--big-runs K] [--command-runs K] [--dir HOSTDIR] [--skip-big]
-//          [--only painted|whole|memory|newfolder|change]
+//          [--only painted|whole|memory|newfolder|change|rows]
 //
 // The hierarchies (made once under HOSTDIR/folvane-bench, HOSTDIR /var/tmp by default, and
 // reused): 10 folders (fan-out 10, depth 1), 111,110 folders (10, 5) and 597,870 folders
@@ -31,6 +31,12 @@
 //          system calls, as another program would, and times until the tree holds the
 //          folder and the list both rows, each pane painted with them; at most 5 s, else
 //          "not shown". No reference.
+// rows     The launch of `painted` on a root that holds one large folder's entries, whose
+//          list fills beside the window: until the list has painted its first rows, on a
+//          root of 100,000 files (and 1,000 folders), and until the window takes input, on
+//          a root of 1,000,000 files (and 10,000 folders), each against the same launch on
+//          a root of 10 files (--skip-big leaves the million out). The roots are list_folder's
+//          folders, shared with it.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,9 +110,10 @@ bool IsViewportOf(const CWnd* pPane, QObject* pObject)
 // may come inside StartUp, before any object of the frame could be watched by itself.
 class LaunchWatch : public QObject {
 public:
-    LaunchWatch(double start, bool bWhole, unsigned long long expected)
+    LaunchWatch(double start, bool bWhole, bool bRows, unsigned long long expected)
         : m_start(start),
           m_bWhole(bWhole),
+          m_bRows(bRows),
           m_expected(expected)
     {
     }
@@ -114,6 +121,17 @@ public:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
+        // The list's first paint with rows in it, which may come well after the window
+        // takes input: the list fills beside it.
+        if (pEvent->type() == QEvent::Paint && m_rowsMs == 0) {
+            const auto* pFrame = static_cast<CMainFrame*>(theApp.m_pMainWnd);
+            if (pFrame && pFrame->m_pFolderView && IsViewportOf(pFrame->m_pFolderView, pWatched) &&
+                pFrame->m_pFolderView->GetListCtrl().GetItemCount() > 0) {
+                m_rowsMs = Now() - m_start;
+                if (m_bRows && m_readyMs != 0)
+                    End();
+            }
+        }
         if (pEvent->type() == QEvent::Paint && !m_bPassPosted) {
             const auto* pFrame = static_cast<CMainFrame*>(theApp.m_pMainWnd);
             if (pFrame && IsViewportOf(pFrame->m_pBrowserView, pWatched))
@@ -139,6 +157,11 @@ private:
         }
         m_readyMs = Now() - m_start;
         m_bLoadingAtReady = Tree()->IsLoading();
+        if (m_bRows) {
+            if (m_rowsMs != 0)
+                End();
+            return;
+        }
         if (!m_bWhole) {
             End();
             return;
@@ -168,7 +191,8 @@ private:
 
     void End()
     {
-        std::printf("%.3f %.3f %ld %d\n", m_readyMs, m_wholeMs, bench::ReadMemory().peakKb, m_bLoadingAtReady ? 1 : 0);
+        std::printf("%.3f %.3f %ld %d %.3f\n", m_readyMs, m_wholeMs, bench::ReadMemory().peakKb,
+                    m_bLoadingAtReady ? 1 : 0, m_rowsMs);
         std::fflush(stdout);
         // What a person waits for ends here; taking the window down is no part of it.
         ::_exit(0);
@@ -176,6 +200,7 @@ private:
 
     double m_start;
     bool m_bWhole;
+    bool m_bRows;
     unsigned long long m_expected;
     bool m_bTreePainted = false;
     bool m_bListPainted = false;
@@ -183,28 +208,32 @@ private:
     bool m_bLoadingAtReady = false;
     double m_readyMs = 0;
     double m_wholeMs = 0;
+    double m_rowsMs = 0;
 };
 
 double g_launchStart = 0;
 bool g_bLaunchWhole = false;
+bool g_bLaunchRows = false;
 unsigned long long g_launchExpected = 0;
 
 void InstallLaunchWatch()
 {
-    auto* pWatch = new LaunchWatch(g_launchStart, g_bLaunchWhole, g_launchExpected);
+    auto* pWatch = new LaunchWatch(g_launchStart, g_bLaunchWhole, g_bLaunchRows, g_launchExpected);
     pWatch->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(pWatch);
 }
 
-// argv: kLaunchChild painted|whole rootHostFolder expectedFolders
-// Prints "readyMs wholeMs peakKb loadingAtReady": its own times from its main until the
-// window takes input and until the tree is whole (0 when not waited for), its VmHWM, and
-// whether the tree was still loading when the window took input.
+// argv: kLaunchChild painted|whole|rows rootHostFolder expectedFolders
+// Prints "readyMs wholeMs peakKb loadingAtReady rowsMs": its own times from its main until
+// the window takes input and until the tree is whole (0 when not waited for), its VmHWM,
+// whether the tree was still loading when the window took input, and its time until the
+// list painted its first rows (0 when that came after the end; rows waits for both).
 int RunLaunchChild(const char* pszMode, const char* pszRoot, const char* pszExpected)
 {
     g_launchStart = Now();
     ::alarm(kChildBoundS);
     g_bLaunchWhole = std::strcmp(pszMode, "whole") == 0;
+    g_bLaunchRows = std::strcmp(pszMode, "rows") == 0;
     g_launchExpected = std::strtoull(pszExpected, nullptr, 10);
     bench::UseOffscreenPlatform();
     qAddPreRoutine(InstallLaunchWatch);
@@ -394,9 +423,9 @@ std::vector<bench::Sample> WithField(std::vector<bench::Sample> samples, int n)
 std::function<bool(bench::Sample&)> Report(int fields)
 {
     return [fields](bench::Sample& sample) {
-        double values[4];
-        const int n = std::sscanf(sample.output.c_str(), "%lf %lf %lf %lf", &values[0], &values[1], &values[2],
-                                  &values[3]);
+        double values[5];
+        const int n = std::sscanf(sample.output.c_str(), "%lf %lf %lf %lf %lf", &values[0], &values[1], &values[2],
+                                  &values[3], &values[4]);
         if (n < fields) {
             std::fprintf(stderr, "launch: the child reported nothing readable\n");
             return false;
@@ -470,7 +499,7 @@ int main(int argc, char** argv)
     std::string only;
     bool bSkipBig = false;
     bench::Options options("[--runs K] [--big-runs K] [--command-runs K] [--dir HOSTDIR] [--skip-big] "
-                           "[--only painted|whole|memory|newfolder|change]");
+                           "[--only painted|whole|memory|newfolder|change|rows]");
     options.Count("--runs", runs, 1, 1000)
         .Count("--big-runs", bigRuns, 1, 1000)
         .Count("--command-runs", commandRuns, 1, 1000)
@@ -479,7 +508,7 @@ int main(int argc, char** argv)
         .Switch("--skip-big", bSkipBig);
     if (!options.Parse(argc, argv))
         return 2;
-    const char* const kMeasures[] = {"painted", "whole", "memory", "newfolder", "change"};
+    const char* const kMeasures[] = {"painted", "whole", "memory", "newfolder", "change", "rows"};
     if (!only.empty() && std::find_if(std::begin(kMeasures), std::end(kMeasures),
                                       [&](const char* m) { return only == m; }) == std::end(kMeasures)) {
         std::fprintf(stderr, "launch: no measure named %s\n", only.c_str());
@@ -506,7 +535,7 @@ int main(int argc, char** argv)
         return 1;
     const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", profile.Env()};
     const auto launchSide = [&](const char* pszMode, const std::string& root, const bench::Hierarchy& h) {
-        return bench::Side{{self, kLaunchChild, pszMode, root, std::to_string(h.Folders())}, env, Report(4)};
+        return bench::Side{{self, kLaunchChild, pszMode, root, std::to_string(h.Folders())}, env, Report(5)};
     };
     const auto findSide = [](const std::string& root) { return bench::Side{{"find", root, "-type", "d"}}; };
 
@@ -551,6 +580,59 @@ int main(int argc, char** argv)
         }
         std::printf("\n");
         std::fflush(stdout);
+    }
+
+    if (wanted("rows")) {
+        // list_folder's folders: the same names and layout, so that each is made once.
+        const auto flatRoot = [&](unsigned long long files) {
+            const bench::FlatFolder layout{.files = files,
+                                           .folders = files / 100,
+                                           .extensions = {".txt", ".c", ".h", ".png", ".jpg", ".pdf", ".html", ".zip"}};
+            const std::string parent = base + "/list-" + std::to_string(files);
+            const std::string root = parent + "/entries";
+            return bench::MakeDir(parent) && bench::PrepareFlatFolder(root, layout) ? root : std::string();
+        };
+        const bench::Hierarchy none{0, 0};
+        const std::string tinyRoot = flatRoot(10);
+        const std::string rowsRoot = flatRoot(100000);
+        const bool bHuge = !bSkipBig;
+        const std::string hugeRoot = bHuge ? flatRoot(1000000) : std::string("-");
+        if (tinyRoot.empty() || rowsRoot.empty() || hugeRoot.empty())
+            return 1;
+        const bench::Side reference = launchSide("rows", tinyRoot, none);
+        for (const auto& [files, pRoot] : {std::pair{100000ULL, &rowsRoot}, std::pair{1000000ULL, &hugeRoot}}) {
+            if (files == 1000000 && !bHuge)
+                continue;
+            std::printf("(6) launch on a root of %s files and %s folders, against a root of 10 files, %llu runs\n",
+                        Thousands(files).c_str(), Thousands(files / 100).c_str(), files == 1000000 ? bigRuns : runs);
+            table.PrintHeader();
+            const bench::Side ours = launchSide("rows", *pRoot, none);
+            bench::Pairs pairs;
+            if (!bench::WarmUp(ours, reference) ||
+                !bench::RunPairs(ours, reference, files == 1000000 ? bigRuns : runs, pairs)) {
+                status = 1;
+                continue;
+            }
+            table.PrintRow("Folvane, until the first rows are painted", pairs.ours);
+            table.PrintRow("  its own time from main until input", WithField(pairs.ours, 0));
+            table.PrintRow("  its own time from main until rows", WithField(pairs.ours, 4));
+            table.PrintRow("Folvane, 10 files (the reference)", pairs.reference);
+            table.PrintRow("  its own time from main until input", WithField(pairs.reference, 0));
+            table.PrintRow("  its own time from main until rows", WithField(pairs.reference, 4));
+            std::vector<double> input, rows;
+            for (std::size_t i = 0; i < pairs.ours.size() && i < pairs.reference.size(); ++i) {
+                input.push_back(Field(pairs.ours[i], 0) / Field(pairs.reference[i], 0));
+                rows.push_back(Field(pairs.ours[i], 4));
+            }
+            std::printf("  first rows painted after %.0f ms from main (median; target <= 300)\n", bench::Median(rows));
+            PrintRatio(("until input from main, " + Thousands(files) + " / 10 files").c_str(), bench::Median(input),
+                       1.5);
+            std::printf(
+                "  whole process until input and the first rows, median of the paired ratios: %.2f (no target)\n",
+                bench::MedianRatio(pairs));
+            std::printf("\n");
+            std::fflush(stdout);
+        }
     }
 
     if (wanted("whole")) {

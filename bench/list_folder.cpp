@@ -3,7 +3,7 @@
 // painted) against `ls -l` on the same folder, in the same run. The child also reports
 // when the first rows were painted, and the longest the window went without answering.
 //
-//   list_folder [--entries N] [--runs K] [--dir HOSTDIR]
+//   list_folder [--entries N] [--runs K] [--dir HOSTDIR] [--call-delay-us U]
 //
 // The device root is HOSTDIR/folvane-bench/list-N; it holds one folder, "entries", with N
 // empty files (under eight extensions, so that the type lookups are those of a real
@@ -19,6 +19,10 @@
 // up to the end of the listing, and the growth of the listing alone: the high-water mark
 // is reset to the resident set just before FillList, and the peak after it less that
 // resident set is what the listing added.
+//
+// --call-delay-us makes the folder behave as one on a slow mount: the device sleeps U
+// microseconds in each call it makes of the file system for one entry (a fault setting of
+// the benchmarks), as a share on a LAN answers a call in about 2 ms (U = 2000).
 #include <QApplication>
 #include <QTimer>
 
@@ -36,6 +40,7 @@
 #include "list/FolderView.h"
 #include "platform/afx/icon_theme.h"
 #include "platform/win32/device.h"
+#include "platform/win32/faults.h"
 
 namespace {
 
@@ -47,7 +52,7 @@ using bench::ReadMemory;
 
 // ---- The child that lists the folder in the real list pane --------------------------------
 
-// argv: kChildMode rootHostFolder expectedRows
+// argv: kChildMode rootHostFolder expectedRows callDelayUs
 // Prints "ms peakKb rows baseKb listingPeakKb firstMs longestMs" on stdout: peakKb is the program's peak up to
 // the end of the listing, baseKb the resident set just before the fill, listingPeakKb the
 // peak during the fill (0 when the mark could not be reset).
@@ -56,6 +61,7 @@ int RunListChild(int argc, char** argv)
 {
     const char* pszRoot = argv[2];
     const long long expected = std::strtoll(argv[3], nullptr, 10);
+    const int nCallDelayUs = static_cast<int>(std::strtol(argv[4], nullptr, 10));
 
     std::string error;
     if (!DeviceSetRoot(pszRoot, &error)) {
@@ -87,6 +93,8 @@ int RunListChild(int argc, char** argv)
     for (const char* p = kFolderName; *p; ++p)
         folder += static_cast<char16_t>(*p);
 
+    // Only the folder timed is slow: the root listed at the start is not.
+    DeviceFaultSettings().nListingCallDelayUs = nCallDelayUs;
     const bench::Memory before = ReadMemory();
     const bool bReset = bench::ResetPeak();
     const double start = Now();
@@ -160,15 +168,19 @@ bool ReadOurs(bench::Sample& sample)
 
 int main(int argc, char** argv)
 {
-    if (bench::ChildMode(argc, argv, kChildMode, 2))
+    if (bench::ChildMode(argc, argv, kChildMode, 3))
         return RunListChild(argc, argv);
 
     bench::SetProgramName("list_folder");
     unsigned long long entries = 100000;
     unsigned long long runs = 11;
+    unsigned long long callDelayUs = 0;
     std::string dir = "/var/tmp";
-    bench::Options options("[--entries N] [--runs K] [--dir HOSTDIR]");
-    options.Count("--entries", entries, 1).Count("--runs", runs, 1).Text("--dir", dir);
+    bench::Options options("[--entries N] [--runs K] [--dir HOSTDIR] [--call-delay-us U]");
+    options.Count("--entries", entries, 1)
+        .Count("--runs", runs, 1)
+        .Text("--dir", dir)
+        .Count("--call-delay-us", callDelayUs, 0, 1000000);
     if (!options.Parse(argc, argv))
         return 2;
 
@@ -190,7 +202,9 @@ int main(int argc, char** argv)
     if (profile.Path().empty())
         return 1;
     const std::string expected = std::to_string(layout.files + layout.folders);
-    const bench::Side ours{{self, kChildMode, root, expected}, {"QT_QPA_PLATFORM=offscreen", profile.Env()}, ReadOurs};
+    const bench::Side ours{{self, kChildMode, root, expected, std::to_string(callDelayUs)},
+                           {"QT_QPA_PLATFORM=offscreen", profile.Env()},
+                           ReadOurs};
     const bench::Side reference{{"ls", "-l", folder}};
 
     bench::Pairs pairs;
@@ -200,6 +214,9 @@ int main(int argc, char** argv)
     std::printf("list_folder: %llu files and %llu folders in %s (%s)\n", layout.files, layout.folders, folder.c_str(),
                 bench::FileSystemName(folder));
     std::printf("%llu runs of each, interleaved, after one warm-up\n", runs);
+    if (callDelayUs > 0)
+        std::printf("Folvane's device sleeps %llu us in each call it makes for one entry (a slow mount); ls does not\n",
+                    callDelayUs);
     std::printf("Folvane: FillList until sorted and painted, inside a started frame; ls: the whole process\n\n");
     const bench::Table table{.labelWidth = 30, .processColumn = true};
     table.PrintHeader();

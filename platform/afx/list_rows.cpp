@@ -3,6 +3,7 @@
 #include <QHeaderView>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/afx/device_units.h"
 #include "platform/afx/imagelist.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-// Code units kept free behind a new row's label for the texts of its sub-items.
-constexpr std::size_t kSubItemRoom = 48;
 constexpr int LVSCW_AUTOSIZE = -1;
 constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 
@@ -36,46 +35,115 @@ int CopyCut(const QString& text, LPWSTR pszText, int cch)
 
 // ---- Row records -----------------------------------------------------------------------
 
-QString ListRow::Text(int nSubItem) const
+RowTexts::~RowTexts()
 {
-    std::size_t pos = 0;
-    for (int i = 0; i < nSubItem; ++i) {
-        pos = texts.find(u'\0', pos);
-        if (pos == std::u16string::npos)
-            return QString();
-        ++pos;
-    }
-    if (pos >= texts.size())
-        return QString();
-    const std::size_t end = texts.find(u'\0', pos);
-    return QString(reinterpret_cast<const QChar*>(texts.data() + pos), static_cast<qsizetype>(end - pos));
+    std::free(m_p);
 }
 
-void ListRow::SetText(int nSubItem, const char16_t* psz, std::size_t len)
+std::size_t RowTexts::Units() const
+{
+    return m_p ? m_p->nUnits : 0;
+}
+
+bool RowTexts::Wide() const
+{
+    return m_p && m_p->bWide;
+}
+
+char16_t RowTexts::At(std::size_t i) const
+{
+    if (Wide())
+        return reinterpret_cast<const char16_t*>(m_p + 1)[i];
+    return reinterpret_cast<const unsigned char*>(m_p + 1)[i];
+}
+
+bool RowTexts::Find(int nSubItem, std::size_t& at, std::size_t& len) const
+{
+    const std::size_t nUnits = Units();
+    std::size_t pos = 0;
+    for (int i = 0; i < nSubItem; ++i) {
+        while (pos < nUnits && At(pos) != 0)
+            ++pos;
+        if (pos >= nUnits)
+            return false;
+        ++pos;
+    }
+    if (pos >= nUnits)
+        return false;
+    std::size_t end = pos;
+    while (end < nUnits && At(end) != 0)
+        ++end;
+    at = pos;
+    len = end - pos;
+    return true;
+}
+
+QString RowTexts::Text(int nSubItem) const
+{
+    std::size_t at = 0, len = 0;
+    if (!Find(nSubItem, at, len))
+        return QString();
+    if (Wide())
+        return QString(reinterpret_cast<const QChar*>(reinterpret_cast<const char16_t*>(m_p + 1) + at),
+                       static_cast<qsizetype>(len));
+    return QString::fromLatin1(reinterpret_cast<const char*>(m_p + 1) + at, static_cast<qsizetype>(len));
+}
+
+bool RowTexts::SetText(int nSubItem, const char16_t* psz, std::size_t len)
 {
     // Cut a NUL inside the text: it would shift the columns after it.
+    bool bWide = Wide();
     for (std::size_t i = 0; i < len; ++i) {
         if (psz[i] == 0) {
             len = i;
             break;
         }
+        bWide = bWide || psz[i] >= 0x100;
     }
-    std::size_t pos = 0;
-    for (int i = 0; i < nSubItem; ++i) {
-        std::size_t end = texts.find(u'\0', pos);
-        if (end == std::u16string::npos) {
-            texts.push_back(u'\0');
-            end = texts.size() - 1;
-        }
-        pos = end + 1;
+    // The texts before the sub-item's, the sub-item's own, those after it; a sub-item past
+    // the last text comes after empty ones.
+    const std::size_t nUnits = Units();
+    std::size_t at = 0, oldLen = 0, nPad = 0;
+    if (!Find(nSubItem, at, oldLen)) {
+        std::size_t nTexts = 0;
+        for (std::size_t i = 0; i < nUnits; ++i)
+            nTexts += At(i) == 0 ? 1 : 0;
+        at = nUnits;
+        nPad = static_cast<std::size_t>(nSubItem) - nTexts;
+        oldLen = 0;
     }
-    if (pos >= texts.size()) {
-        texts.append(psz, len);
-        texts.push_back(u'\0');
-        return;
-    }
-    const std::size_t end = texts.find(u'\0', pos);
-    texts.replace(pos, end - pos, psz, len);
+    const std::size_t nAfter = nUnits - at - oldLen;  // with the old text's NUL, when it had one
+    const std::size_t nNew = at + nPad + len + (nAfter == 0 ? 1 : nAfter);
+    if (nNew > UINT16_MAX)
+        return false;
+    auto* pNew = static_cast<Head*>(std::malloc(sizeof(Head) + nNew * (bWide ? sizeof(char16_t) : 1)));
+    if (!pNew)
+        return false;
+    pNew->nUnits = static_cast<std::uint16_t>(nNew);
+    pNew->bWide = bWide ? 1 : 0;
+    pNew->unused = 0;
+    auto* pWide = reinterpret_cast<char16_t*>(pNew + 1);
+    auto* pBytes = reinterpret_cast<unsigned char*>(pNew + 1);
+    std::size_t w = 0;
+    auto put = [&](char16_t c) {
+        if (bWide)
+            pWide[w++] = c;
+        else
+            pBytes[w++] = static_cast<unsigned char>(c);
+    };
+    for (std::size_t i = 0; i < at; ++i)
+        put(At(i));
+    for (std::size_t i = 0; i < nPad; ++i)
+        put(0);
+    for (std::size_t i = 0; i < len; ++i)
+        put(psz[i]);
+    if (nAfter == 0)
+        put(0);
+    for (std::size_t i = at + oldLen; i < nUnits; ++i)
+        put(At(i));
+    std::free(m_p);
+    m_p = pNew;
+    return true;
 }
 
 // ---- The model -------------------------------------------------------------------------
@@ -295,14 +363,8 @@ int ListWidget::Insert(const LVITEMW& item)
         return -1;
     const int row = std::clamp(item.iItem, 0, Count());
     ListRow r;
-    // Room for the label and the sub-items that usually follow it at once, so that filling
-    // a row's columns one by one costs one allocation, not one per column.
-    const std::size_t cchLabel = (item.mask & LVIF_TEXT) && item.pszText
-                                     ? static_cast<std::size_t>(lstrlenW(item.pszText))
-                                     : 0;
-    r.texts.reserve(cchLabel + 1 + kSubItemRoom);
     if ((item.mask & LVIF_TEXT) && item.pszText)
-        r.SetText(0, item.pszText, cchLabel);
+        r.SetText(0, item.pszText, static_cast<std::size_t>(lstrlenW(item.pszText)));
     if (item.mask & LVIF_IMAGE)
         r.iImage = item.iImage;
     if (item.mask & LVIF_PARAM)

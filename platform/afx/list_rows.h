@@ -8,7 +8,9 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/afx/listctrl.h"
@@ -17,14 +19,49 @@ struct ImageListData;
 
 inline constexpr UINT kRowStateBits = LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED;
 
+// The texts of a row's sub-items, in one block sized to them: each text followed by a NUL,
+// as bytes while every unit of them is below 0x100 (names, sizes, types and dates mostly
+// are), else as UTF-16. A folder of a million entries holds a million of these.
+class RowTexts {
+public:
+    RowTexts() = default;
+    RowTexts(RowTexts&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
+    RowTexts& operator=(RowTexts&& other) noexcept
+    {
+        std::swap(m_p, other.m_p);
+        return *this;
+    }
+    RowTexts(const RowTexts&) = delete;
+    RowTexts& operator=(const RowTexts&) = delete;
+    ~RowTexts();
+
+    QString Text(int nSubItem) const;
+    // False when there is no memory for it: the texts stay as they were.
+    bool SetText(int nSubItem, const char16_t* psz, std::size_t len);
+
+private:
+    struct Head {
+        std::uint16_t nUnits;  // of the texts and their NULs
+        std::uint8_t bWide;
+        std::uint8_t unused;
+    };
+    std::size_t Units() const;
+    bool Wide() const;
+    char16_t At(std::size_t i) const;
+    // The first unit of the sub-item and its length, or false when it has none.
+    bool Find(int nSubItem, std::size_t& at, std::size_t& len) const;
+
+    Head* m_p = nullptr;
+};
+
 struct ListRow {
-    std::u16string texts;  // the sub-items' texts, each followed by a NUL
+    RowTexts texts;
     int iImage = 0;
     UINT state = 0;  // LVIS_SELECTED, LVIS_CUT, LVIS_DROPHILITED; the focus is kept apart
     LPARAM lParam = 0;
 
-    QString Text(int nSubItem) const;
-    void SetText(int nSubItem, const char16_t* psz, std::size_t len);
+    QString Text(int nSubItem) const { return texts.Text(nSubItem); }
+    void SetText(int nSubItem, const char16_t* psz, std::size_t len) { texts.SetText(nSubItem, psz, len); }
 };
 
 struct ListColumn {

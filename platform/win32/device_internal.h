@@ -139,6 +139,9 @@ struct FolderInfo {
     // attribute relative to a descriptor, the stored bits are read through it, which costs
     // half of going through /proc/self/fd.
     const std::string* pHostPath = nullptr;
+    // Microseconds slept before each call of the file system for an entry (a benchmark's
+    // slow mount).
+    int nCallDelayUs = 0;
 };
 
 // Fills a find-data record for the entry `name` in the folder dirFd. For the root, name
@@ -147,9 +150,13 @@ void FillFindData(int dirFd, const char* name, const struct statx& st, FolderInf
                   const std::u16string& deviceName, WIN32_FIND_DATAW& data);
 
 // The device's attributes of an entry from its status and its stored bits, read relative
-// to dirFd (through pFolderHostPath, when given, where the kernel cannot).
+// to dirFd (through the folder's host path, when known, where the kernel cannot). The bits
+// are not asked of a file system that has been found to keep none.
 DWORD AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom, bool bDotName,
-                   const std::string* pFolderHostPath);
+                   const FolderInfo& folder);
+
+// Sleeps the benchmark's delay of one call, when it has one.
+void DelayCall(int nCallDelayUs);
 
 // FILETIME from a host time.
 FILETIME FileTimeFromTimestamp(const struct statx_timestamp& ts);

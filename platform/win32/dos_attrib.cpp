@@ -190,7 +190,7 @@ ssize_t GetXattrAt(int dirFd, const char* name, void* buf, std::size_t size)
 }  // namespace
 
 int device::ReadDosAttribAt(int dirFd, const char* name, const std::string* pFolderHostPath,
-                            std::vector<std::uint8_t>& value)
+                            std::vector<std::uint8_t>& value, bool* pbUnsupported)
 {
     if (DeviceFaultSettings().bNoUserXattrs)
         return 0;
@@ -213,14 +213,19 @@ int device::ReadDosAttribAt(int dirFd, const char* name, const std::string* pFol
             return 1;
         }
         // ENOSYS: an older kernel; EPERM may be a filter that does not know the call.
-        if (errno != ENOSYS && errno != EPERM)
+        if (errno != ENOSYS && errno != EPERM) {
+            if (errno == ENOTSUP && pbUnsupported)
+                *pbUnsupported = true;
             return errno == ENODATA || errno == ENOTSUP ? 0 : -1;
+        }
         if (errno == ENOSYS)
             g_bNoGetxattrat.store(true, std::memory_order_relaxed);
     }
-    if (pFolderHostPath)
-        return ReadDosAttrib(*pFolderHostPath + '/' + name, value);
-    return ReadDosAttrib(XattrPath(dirFd, name), value);
+    const int nRead = pFolderHostPath ? ReadDosAttrib(*pFolderHostPath + '/' + name, value)
+                                      : ReadDosAttrib(XattrPath(dirFd, name), value);
+    if (nRead == 0 && errno == ENOTSUP && pbUnsupported)
+        *pbUnsupported = true;
+    return nRead;
 }
 
 int device::WriteDosAttrib(const std::string& xattrPath, const std::vector<std::uint8_t>& value)

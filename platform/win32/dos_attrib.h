@@ -28,8 +28,10 @@ bool UpdateDosAttrib(const std::vector<std::uint8_t>* existing, std::uint32_t at
 int ReadDosAttrib(const std::string& xattrPath, std::vector<std::uint8_t>& value);
 // The same for the entry `name` in the folder dirFd, without following a final link: one
 // call relative to the descriptor where the kernel has it, else by pFolderHostPath + name
-// when given, else through /proc/self/fd.
-int ReadDosAttribAt(int dirFd, const char* name, const std::string* pFolderHostPath, std::vector<std::uint8_t>& value);
+// when given, else through /proc/self/fd. *pbUnsupported, when given, is set when the
+// file system has no user extended attributes at all.
+int ReadDosAttribAt(int dirFd, const char* name, const std::string* pFolderHostPath, std::vector<std::uint8_t>& value,
+                    bool* pbUnsupported = nullptr);
 // Writes it. 0 or an errno value (ENOTSUP where the file system has no user attributes).
 int WriteDosAttrib(const std::string& xattrPath, const std::vector<std::uint8_t>& value);
 

@@ -5,6 +5,8 @@
 #include <sys/sysmacros.h>
 #include <time.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -109,7 +111,46 @@ bool OnAnotherMount(const struct statx& st, const device::FolderInfo& folder)
     return makedev(st.stx_dev_major, st.stx_dev_minor) != folder.dev;
 }
 
+// The file systems found to have no user extended attributes, by their mount's key (+1, so
+// that 0 is a free slot): learnt from the first entry that says so, and asked of no entry
+// of theirs afterwards. A slow mount pays one call less for each entry. Few are ever
+// found; when the table is full, the rest are asked as before.
+constexpr std::size_t kNoXattrSlots = 16;
+std::atomic<std::uint64_t> g_noXattrMounts[kNoXattrSlots];
+
+bool XattrsAbsentOn(std::uint64_t key)
+{
+    for (const auto& slot : g_noXattrMounts) {
+        const std::uint64_t held = slot.load(std::memory_order_relaxed);
+        if (held == 0)
+            return false;
+        if (held == key + 1)
+            return true;
+    }
+    return false;
+}
+
+void NoteXattrsAbsent(std::uint64_t key)
+{
+    for (auto& slot : g_noXattrMounts) {
+        std::uint64_t expected = 0;
+        if (slot.compare_exchange_strong(expected, key + 1, std::memory_order_relaxed) || expected == key + 1)
+            return;
+    }
+}
+
 }  // namespace
+
+void device::DelayCall(int nCallDelayUs)
+{
+    if (nCallDelayUs > 0) {
+        struct timespec ts {
+            nCallDelayUs / 1000000, static_cast<long>(nCallDelayUs % 1000000) * 1000
+        };
+        while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+        }
+    }
+}
 
 FILETIME device::FileTimeFromTimestamp(const struct statx_timestamp& ts)
 {
@@ -133,7 +174,7 @@ std::string device::XattrPath(int dirFd, const char* name)
 }
 
 DWORD device::AttributesOf(int dirFd, const char* name, const struct statx& st, bool bInRom, bool bDotName,
-                           const std::string* pFolderHostPath)
+                           const FolderInfo& folder)
 {
     DWORD attributes = 0;
     if (bInRom)
@@ -152,17 +193,29 @@ DWORD device::AttributesOf(int dirFd, const char* name, const struct statx& st, 
         return attributes;
     }
 
-    bool folder = S_ISDIR(st.stx_mode);
-    if (folder)
+    const bool isFolder = S_ISDIR(st.stx_mode);
+    if (isFolder)
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
     if ((st.stx_mode & S_IWUSR) == 0)
         attributes |= FILE_ATTRIBUTE_READONLY;
 
+    // Only files and folders carry user extended attributes: a pipe, socket or device is
+    // not asked, nor a file system found to keep none.
     std::vector<std::uint8_t> value;
-    std::uint32_t stored;
-    if (ReadDosAttribAt(dirFd, name, pFolderHostPath, value) == 1 && ParseDosAttrib(value, stored))
+    std::uint32_t stored = 0;
+    bool bStored = false;
+    const std::uint64_t key = MountKey(st);
+    if ((isFolder || S_ISREG(st.stx_mode)) && !XattrsAbsentOn(key)) {
+        DelayCall(folder.nCallDelayUs);
+        bool bUnsupported = false;
+        bStored = ReadDosAttribAt(dirFd, name, folder.pHostPath, value, &bUnsupported) == 1 &&
+                  ParseDosAttrib(value, stored);
+        if (bUnsupported)
+            NoteXattrsAbsent(key);
+    }
+    if (bStored)
         attributes |= stored & kStoredBits;
-    else if (!folder)
+    else if (!isFolder)
         attributes |= FILE_ATTRIBUTE_ARCHIVE;  // never backed up: a new file
     return attributes;
 }
@@ -181,7 +234,7 @@ void device::FillFindData(int dirFd, const char* name, const struct statx& st, F
     bool dotName = !deviceName.empty() && deviceName[0] == u'.';
 
     std::memset(&data, 0, sizeof data);
-    data.dwFileAttributes = AttributesOf(dirFd, name, st, inRom, dotName, folder.pHostPath);
+    data.dwFileAttributes = AttributesOf(dirFd, name, st, inRom, dotName, folder);
     data.ftLastWriteTime = FileTimeFromTimestamp(st.stx_mtime);
     data.ftLastAccessTime = FileTimeFromTimestamp(st.stx_atime);
     data.ftCreationTime = (st.stx_mask & STATX_BTIME) ? FileTimeFromTimestamp(st.stx_btime) : data.ftLastWriteTime;

@@ -35,6 +35,12 @@ struct DeviceFaults {
     bool bNoReplaceUnsupported = false;
     // The host file system has no user extended attributes.
     SharedFault<bool> bNoUserXattrs = false;
+    // For the benchmarks of slow mounts: a search sleeps this many microseconds in each
+    // call it makes of the file system for one entry (its status, its stored bits).
+    SharedFault<int> nListingCallDelayUs = 0;
+    // A search takes no entry's type from the folder's listing, as on a file system that
+    // gives none (DT_UNKNOWN).
+    SharedFault<bool> bListingTypesUnknown = false;
     // The kernel cannot read an extended attribute relative to a folder's descriptor (it
     // has no getxattrat), and the stored bits are read by path.
     bool bNoXattrAt = false;

@@ -3,18 +3,22 @@
 // entries of unfinished copies and moves.
 #include <dirent.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/device.h"
 #include "platform/win32/device_internal.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/faults.h"
 #include "platform/win32/files.h"
 #include "platform/win32/guarded.h"
 
@@ -30,10 +34,24 @@ constexpr std::size_t kListingBytes = 32 * 1024;
 constexpr std::size_t kLargeListingBytes = 256 * 1024;
 // The most entries one listing can hold: the shortest record is 24 bytes.
 constexpr std::size_t kMostPerListing = kLargeListingBytes / 24;
-// Each entry costs two calls that wait on the file system (its status, its stored bits).
-// From this many entries in one listing on, a helper thread describes the listing from its
-// end while the caller's thread takes it from the start; they meet where they meet.
+// Each entry costs up to two calls that wait on the file system (its status, its stored
+// bits). From this many entries in one listing on, a helper thread describes the listing
+// from its end while the caller's thread takes it from the start; they meet where they meet.
 constexpr std::size_t kHelpedFrom = 256;
+// On a file system whose calls are slow (a network or FUSE mount), from this many entries
+// on, and with this many calls in flight for the listing: the helper's from the end and
+// the rest from the front, just ahead of the caller's thread, which hands the entries out
+// in order as they are described (and describes one itself only where none has yet). Four
+// at a time do not flood a share.
+constexpr std::size_t kSlowHelpedFrom = 8;
+constexpr std::size_t kSlowCallsInFlight = 4;
+// An entry whose description takes this long on average (over the first few) marks the
+// file system as slow for the rest of the search.
+constexpr std::int64_t kSlowEntryNs = 400000;
+constexpr std::size_t kTimedEntries = 4;
+// A listing shorter than this is read on at once, so that a file system that hands out a
+// page at a time (FUSE) still gives enough entries to describe side by side.
+constexpr std::size_t kShortRead = 8192;
 // What a find-data record holds before the name, which is filled in as it is handed out.
 constexpr std::size_t kNameAt = offsetof(WIN32_FIND_DATAW, cFileName);
 
@@ -55,10 +73,14 @@ struct Search {
     }
     void StopHelper()
     {
-        if (helper.joinable()) {
-            bStop.store(true, std::memory_order_relaxed);
+        bStop.store(true, std::memory_order_relaxed);
+        if (helper.joinable())
             helper.join();
+        for (std::thread& front : frontHelpers) {
+            if (front.joinable())
+                front.join();
         }
+        frontHelpers.clear();
     }
 
     int dirFd = -1;  // -1 for a search that found its one entry
@@ -66,6 +88,8 @@ struct Search {
     std::size_t listingBytes = kListingBytes;
     std::size_t listed = 0;  // bytes of the last getdents64 in listing
     std::size_t read = 0;    // of them, those already read
+    bool bEnd = false;       // the folder has no more entries to list
+    bool bSlow = false;      // its calls were found slow
     std::u16string pattern;
     bool bMatchAll = false;
     bool bFoldersOnly = false;
@@ -79,8 +103,16 @@ struct Search {
     std::size_t helpedCount = 0;
     std::size_t helpedNext = 0;
     std::thread helper;
+    std::vector<std::thread> frontHelpers;
+    std::atomic<std::size_t> frontNext{0};
     std::atomic<bool> bStop{false};
 };
+
+// The entry's type as the folder's listing gives it.
+unsigned char ListedType(const struct dirent64* entry)
+{
+    return DeviceFaultSettings().bListingTypesUnknown ? DT_UNKNOWN : entry->d_type;
+}
 
 // Entry types that are never folders, known from the listing without a status call.
 bool NeverAFolder(unsigned char type)
@@ -132,12 +164,31 @@ bool ReadListing(Search& search)
             search.listingBytes = kLargeListingBytes;
         }
     }
-    const ssize_t n = ::getdents64(search.dirFd, search.listing.get(), search.listingBytes);
-    if (n <= 0) {
-        SetLastError(n == 0 ? ERROR_NO_MORE_FILES : ErrorFromErrno(errno));
+    if (search.bEnd) {
+        SetLastError(ERROR_NO_MORE_FILES);
         return false;
     }
-    search.listed = static_cast<std::size_t>(n);
+    std::size_t listed = 0;
+    while (true) {
+        const ssize_t n = ::getdents64(search.dirFd, search.listing.get() + listed, search.listingBytes - listed);
+        if (n < 0 && listed == 0) {
+            SetLastError(ErrorFromErrno(errno));
+            return false;
+        }
+        if (n <= 0) {
+            // The end, or a failure that the next read reports.
+            search.bEnd = n == 0;
+            break;
+        }
+        listed += static_cast<std::size_t>(n);
+        if (listed >= kShortRead || search.listingBytes - listed < kShortRead)
+            break;
+    }
+    if (listed == 0) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return false;
+    }
+    search.listed = listed;
     search.read = 0;
     return true;
 }
@@ -152,6 +203,7 @@ bool IsDotOrDotDot(const char* name)
 bool Describe(Search& search, int dirFd, const char* name, const std::u16string& deviceName, WIN32_FIND_DATAW& data)
 {
     struct statx st;
+    DelayCall(search.folder.nCallDelayUs);
     if (!StatEntry(dirFd, name, st))
         return false;
     FillFindData(dirFd, name, st, search.folder, deviceName, data);
@@ -212,13 +264,45 @@ void HelpFromEnd(Search* search)
     }
 }
 
+// A helper of a slow listing: claims the entries just ahead of the caller's thread.
+void HelpFromFront(Search* search)
+{
+    Fd own(::openat(search->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int dirFd = own.Valid() ? own.Get() : search->dirFd;
+    while (!search->bStop.load(std::memory_order_relaxed)) {
+        const std::size_t i = search->frontNext.fetch_add(1, std::memory_order_relaxed);
+        if (i >= search->helpedCount)
+            return;
+        Described& d = search->described[i];
+        if (!Claim(d))
+            continue;  // the caller's thread, or the helper from the end, has it
+        try {
+            DescribeSlot(*search, i, dirFd);
+        } catch (...) {
+            d.state.store(kUnclaimed, std::memory_order_release);
+            d.state.notify_one();
+            return;
+        }
+        d.state.store(kDescribed, std::memory_order_release);
+        d.state.notify_one();
+    }
+}
+
+std::int64_t NowNs()
+{
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 // Takes the listing just read as a helped one when it is large enough to be worth a
 // thread: the entries that a search of every name yields, the first of them described
-// here so that the folder is known before two threads read what is known of it.
+// here, so that the folder is known before two threads read what is known of it, and so
+// that a slow file system is known as one.
 void StartHelped(Search& search)
 {
     static const bool bCores = std::thread::hardware_concurrency() > 1;
-    if (!bCores || !search.bMatchAll || search.listed / 24 < kHelpedFrom)
+    if (!search.bMatchAll || search.listed / 24 < kSlowHelpedFrom)
         return;
     if (!search.described) {
         search.helpedAt.reset(new (std::nothrow) std::uint32_t[kMostPerListing]);
@@ -233,31 +317,42 @@ void StartHelped(Search& search)
     for (std::size_t at = 0; at < search.listed;) {
         const auto* entry = reinterpret_cast<const struct dirent64*>(search.listing.get() + at);
         if (!IsDotOrDotDot(entry->d_name) && !LeaveOutOfListing(search.dirFd, entry->d_name) &&
-            !(search.bFoldersOnly && NeverAFolder(entry->d_type)))
+            !(search.bFoldersOnly && NeverAFolder(ListedType(entry))))
             search.helpedAt[count++] = static_cast<std::uint32_t>(at);
         at += entry->d_reclen;
     }
-    if (count < kHelpedFrom)
+    if (count < kSlowHelpedFrom)
         return;
     for (std::size_t i = 0; i < count; ++i)
         search.described[i].state.store(kUnclaimed, std::memory_order_relaxed);
     search.helpedCount = count;
     search.helpedNext = 0;
     search.read = search.listed;  // the listing is handed out through described
-    while (!search.folder.bKnown && search.helpedNext < search.helpedCount) {
+    // The first entries are timed, until the search knows whether its calls are slow.
+    const std::size_t nTimed = search.bSlow ? 0 : std::min(kTimedEntries, count);
+    const std::int64_t startNs = NowNs();
+    while ((!search.folder.bKnown || search.helpedNext < nTimed) && search.helpedNext < search.helpedCount) {
         search.described[search.helpedNext].state.store(kClaimed, std::memory_order_relaxed);
         DescribeSlot(search, search.helpedNext, search.dirFd);
         search.described[search.helpedNext].state.store(kDescribed, std::memory_order_relaxed);
         ++search.helpedNext;
     }
+    if (nTimed > 0 && search.helpedNext >= nTimed &&
+        NowNs() - startNs >= kSlowEntryNs * static_cast<std::int64_t>(search.helpedNext))
+        search.bSlow = true;
+    const std::size_t nDescribed = search.helpedNext;
     search.helpedNext = 0;
-    if (!search.folder.bKnown)
-        return;  // every entry is described already
+    // A fast file system: a thread pays for itself only on a large listing.
+    if (!search.folder.bKnown || nDescribed >= count || (!search.bSlow && (!bCores || count < kHelpedFrom)))
+        return;
     search.bStop.store(false, std::memory_order_relaxed);
+    search.frontNext.store(nDescribed, std::memory_order_relaxed);
     try {
         search.helper = std::thread(HelpFromEnd, &search);
+        for (std::size_t n = 1; search.bSlow && n < kSlowCallsInFlight; ++n)
+            search.frontHelpers.emplace_back(HelpFromFront, &search);
     } catch (...) {
-        // No thread: the caller's thread describes them all.
+        // Fewer threads, or none: the caller's thread describes the rest.
     }
 }
 
@@ -316,7 +411,7 @@ bool Advance(Search& search, WIN32_FIND_DATAW& data)
         // Before the folders-only test: a file left over is cleared by the tree's reads too.
         if (LeaveOutOfListing(search.dirFd, name))
             continue;
-        if (search.bFoldersOnly && NeverAFolder(entry->d_type))
+        if (search.bFoldersOnly && NeverAFolder(ListedType(entry)))
             continue;
         std::u16string deviceName = HostNameToDevice(name, std::strlen(name));
         if (!search.bMatchAll && !Matches(search.pattern.data(), search.pattern.size(), deviceName))
@@ -388,6 +483,7 @@ HANDLE FindFirst(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, void* lpFi
     if (path.parent != ".")
         search->folderHostPath += '/' + path.parent;
     search->folder.pHostPath = &search->folderHostPath;
+    search->folder.nCallDelayUs = DeviceFaultSettings().nListingCallDelayUs;
     if (!Advance(*search, *lpFindFileData)) {
         DWORD error = GetLastError();
         SetLastError(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);

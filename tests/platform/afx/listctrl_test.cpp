@@ -184,6 +184,53 @@ TEST_F(ListCtrlTest, TheFourStylesSwitchTheShownView)
     EXPECT_TRUE(m_widget->IconView()->selectionModel()->isRowSelected(1, QModelIndex()));
 }
 
+// A row's texts are kept as bytes while they can be: set in any order, wider characters
+// among them or not, each reads back exactly as set, in the control and in the view.
+TEST_F(ListCtrlTest, RowTextsReadBackAsSetWhateverTheirCharacters)
+{
+    struct Step {
+        int nSubItem;
+        std::u16string text;
+    };
+    struct Case {
+        std::u16string label;
+        std::vector<Step> steps;
+        std::vector<std::u16string> expected;  // sub-items 0 to 3
+    };
+    const std::vector<Case> cases = {
+        {u"plain.txt",
+         {{3, u"3/7/98 2:05p"}, {1, u"12K"}, {2, u"Text"}},
+         {u"plain.txt", u"12K", u"Text", u"3/7/98 2:05p"}},
+        {u"caf\u00e9 \u00ff.txt", {{1, u"1K"}}, {u"caf\u00e9 \u00ff.txt", u"1K", u"", u""}},
+        {u"na\u20acve", {{2, u"Euro"}}, {u"na\u20acve", u"", u"Euro", u""}},
+        {u"a",
+         {{1, u"9"}, {2, u"\u65e5\u672c"}, {3, u"d"}, {2, u"Text"}, {0, u"longer label"}},
+         {u"longer label", u"9", u"Text", u"d"}},
+        {std::u16string{u'x', 0xdc80, u'y'},
+         {{1, u""}, {3, u"z"}, {0, u"\U0001F600"}},
+         {u"\U0001F600", u"", u"", u"z"}},
+    };
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        List().DeleteAllItems();
+        AddRows({c.label});
+        for (const Step& step : c.steps) {
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = 0;
+            item.iSubItem = step.nSubItem;
+            item.pszText = const_cast<LPWSTR>(step.text.c_str());
+            ASSERT_TRUE(List().SetItem(&item)) << "case " << n;
+        }
+        for (int sub = 0; sub < 4; ++sub) {
+            EXPECT_EQ(Text(0, sub), c.expected[static_cast<std::size_t>(sub)]) << "case " << n << ", sub-item " << sub;
+            EXPECT_EQ(m_widget->Model()->m_rows[0].Text(sub).toStdU16String(),
+                      c.expected[static_cast<std::size_t>(sub)])
+                << "case " << n << ", sub-item " << sub;
+        }
+    }
+}
+
 // A refill of a folder of 100,000 files, as the list pane makes it: redraw off, one insert
 // and three texts per row, redraw on.
 TEST_F(ListCtrlTest, HundredThousandRowsWithRedrawOff)

@@ -2,11 +2,15 @@
 // without a wildcard finds that entry, "\" finds the root, and the not-found errors differ.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/win32/errors.h"
+#include "platform/win32/faults.h"
 #include "platform/win32/files.h"
 #include "tests/support/temp_device.h"
 
@@ -132,60 +136,96 @@ TEST(FindFile, FolderOnlySearchYieldsFoldersAndLinksToFolders)
     EXPECT_EQ(found[u"tofolder"], FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// A folder large enough that its listing is described by two threads at once: every entry
-// found by the search is the entry that looking up its own path finds, field for field
-// but the access time, which looking a folder up may move, and a folder-only search of it
-// yields exactly its folders.
-TEST(FindFile, LargeFolderSearchDescribesEachEntryAsItsOwnLookupDoes)
+// Every entry found by the search is the entry that looking up its own path finds, field
+// for field but the access time, which looking a folder up may move, and a folder-only
+// search yields exactly the folders: in a small folder and in one large enough to be
+// described by several threads at once, with the entries' types from the listing or not
+// (DT_UNKNOWN), and on a slow file system, whose listing is described by more threads.
+TEST(FindFile, SearchDescribesEachEntryAsItsOwnLookupDoes)
 {
-    TempDevice dev;
-    dev.Folder("big").Folder("elsewhere");
-    constexpr int kEntries = 1500;
-    for (int i = 0; i < kEntries; ++i) {
-        const std::string name = "big/" + std::string(i % 7 == 0 ? "." : "") + "e" + std::to_string(i);
-        switch (i % 5) {
-        case 0:
-            dev.Folder(name);
-            break;
-        case 1:
-            dev.SizedFile(name, i).Mode(name, 0444);
-            break;
-        case 2:
-            dev.Link(name, i % 2 ? "../elsewhere" : "e0");
-            break;
-        default:
-            dev.SizedFile(name, i).ModifiedAt(name, 1600000000 + i);
-        }
-    }
-    for (const char16_t* name : {u"\\big\\e3", u"\\big\\e8", u"\\big\\e10"})
-        SetFileAttributesW(name, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-
-    for (const FINDEX_SEARCH_OPS op : {FindExSearchNameMatch, FindExSearchLimitToDirectories}) {
-        int found = 0;
-        WIN32_FIND_DATAW data;
-        HANDLE h = FindFirstFileExW(u"\\big\\*", FindExInfoStandard, &data, op, nullptr, 0);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        do {
-            ++found;
-            const std::u16string path = std::u16string(u"\\big\\") + data.cFileName;
-            WIN32_FIND_DATAW own;
-            HANDLE hOwn = FindFirstFileW(path.c_str(), &own);
-            ASSERT_NE(hOwn, INVALID_HANDLE_VALUE);
-            FindClose(hOwn);
-            EXPECT_EQ(data.dwFileAttributes, own.dwFileAttributes) << found;
-            EXPECT_EQ(data.nFileSizeLow, own.nFileSizeLow) << found;
-            EXPECT_EQ(data.dwOID, own.dwOID) << found;
-            EXPECT_EQ(data.ftLastWriteTime.dwLowDateTime, own.ftLastWriteTime.dwLowDateTime) << found;
-            EXPECT_EQ(data.ftCreationTime.dwLowDateTime, own.ftCreationTime.dwLowDateTime) << found;
-            EXPECT_EQ(std::u16string(data.cFileName), std::u16string(own.cFileName));
-            if (op == FindExSearchLimitToDirectories) {
-                EXPECT_TRUE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    struct Case {
+        const char* label;
+        int nEntries;
+        bool bTypesUnknown;
+        int nCallDelayUs;
+    };
+    const Case cases[] = {
+        {"small", 30, false, 0},           {"small, no types", 30, true, 0},
+        {"large", 1500, false, 0},         {"large, no types", 1500, true, 0},
+        {"large, slow", 1500, false, 300}, {"small, slow, no types", 40, true, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDevice dev;
+        dev.Folder("big").Folder("elsewhere");
+        for (int i = 0; i < c.nEntries; ++i) {
+            const std::string name = "big/" + std::string(i % 7 == 0 ? "." : "") + "e" + std::to_string(i);
+            switch (i % 5) {
+            case 0:
+                dev.Folder(name);
+                break;
+            case 1:
+                dev.SizedFile(name, i).Mode(name, 0444);
+                break;
+            case 2:
+                dev.Link(name, i % 2 ? "../elsewhere" : "e0");
+                break;
+            default:
+                dev.SizedFile(name, i).ModifiedAt(name, 1600000000 + i);
             }
-        } while (FindNextFileW(h, &data));
-        EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
-        FindClose(h);
-        // Folders are every fifth entry and the links to "../elsewhere", every tenth.
-        EXPECT_EQ(found, op == FindExSearchLimitToDirectories ? kEntries / 5 + kEntries / 10 : kEntries);
+        }
+        // A pipe has no stored bits, and is never a folder.
+        ASSERT_EQ(::mkfifo(dev.Host("big/pipe").c_str(), 0644), 0);
+        // Stored bits on two files and two folders.
+        for (const char16_t* name : {u"\\big\\e3", u"\\big\\e8", u"\\big\\e10", u"\\big\\e5"})
+            SetFileAttributesW(name, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+
+        DeviceFaultSettings().bListingTypesUnknown = c.bTypesUnknown;
+        DeviceFaultSettings().nListingCallDelayUs = c.nCallDelayUs;
+        for (const FINDEX_SEARCH_OPS op : {FindExSearchNameMatch, FindExSearchLimitToDirectories}) {
+            int found = 0;
+            int nStored = 0;
+            WIN32_FIND_DATAW data;
+            HANDLE h = FindFirstFileExW(u"\\big\\*", FindExInfoStandard, &data, op, nullptr, 0);
+            ASSERT_NE(h, INVALID_HANDLE_VALUE);
+            std::vector<WIN32_FIND_DATAW> listed;
+            do {
+                listed.push_back(data);
+            } while (FindNextFileW(h, &data));
+            EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+            FindClose(h);
+            const int nDelay = DeviceFaultSettings().nListingCallDelayUs;
+            DeviceFaultSettings().nListingCallDelayUs = 0;
+            for (const WIN32_FIND_DATAW& entry : listed) {
+                ++found;
+                const std::u16string path = std::u16string(u"\\big\\") + entry.cFileName;
+                WIN32_FIND_DATAW own;
+                HANDLE hOwn = FindFirstFileW(path.c_str(), &own);
+                ASSERT_NE(hOwn, INVALID_HANDLE_VALUE);
+                FindClose(hOwn);
+                EXPECT_EQ(entry.dwFileAttributes, own.dwFileAttributes) << found;
+                EXPECT_EQ(entry.nFileSizeLow, own.nFileSizeLow) << found;
+                EXPECT_EQ(entry.dwOID, own.dwOID) << found;
+                EXPECT_EQ(entry.ftLastWriteTime.dwLowDateTime, own.ftLastWriteTime.dwLowDateTime) << found;
+                EXPECT_EQ(entry.ftCreationTime.dwLowDateTime, own.ftCreationTime.dwLowDateTime) << found;
+                EXPECT_EQ(std::u16string(entry.cFileName), std::u16string(own.cFileName));
+                if (op == FindExSearchLimitToDirectories) {
+                    EXPECT_TRUE(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+                }
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM)
+                    ++nStored;
+            }
+            DeviceFaultSettings().nListingCallDelayUs = nDelay;
+            // Folders are every fifth entry and the links to "../elsewhere", every tenth;
+            // the pipe is listed with the files.
+            const int nFolders = (c.nEntries + 4) / 5 + (c.nEntries + 2) / 10;
+            EXPECT_EQ(found, op == FindExSearchLimitToDirectories ? nFolders : c.nEntries + 1);
+            // e5 and e10 are folders; e3 and e8 files.
+            if (HostSupportsUserXattrs(dev.Host())) {
+                EXPECT_EQ(nStored, op == FindExSearchLimitToDirectories ? 2 : 4);
+            }
+        }
+        ResetDeviceFaults();
     }
 }
 
