@@ -17,10 +17,20 @@ constexpr UINT WM_TREE_FOLDERSCHANGED = WM_APP + 2;  // watched folders changed
 constexpr UINT WM_TREE_REWATCH = WM_APP + 3;         // lParam: a renamed item to watch anew
 // The tree's timer that brings the panes in line a moment after changes came in.
 constexpr UINT_PTR TIMER_FOLLOW = 1;
+// The tree's timer that polls the folders shown from mounts whose changes raise no watch.
+constexpr UINT_PTR TIMER_POLL = 2;
+// The tree's timer that looks for reads that have not come back in time.
+constexpr UINT_PTR TIMER_ANSWER = 3;
 
 struct CFolderEntry {
     std::u16string strName;
     DWORD dwAttributes;
+};
+
+// A folder's last-write time as it was just before it was read.
+struct CFolderStamp {
+    FILETIME ftWrite{};
+    BOOL bSettled = FALSE;  // far enough behind now that a later change must move it
 };
 
 // One folder's reading: its subfolders as the tree shows them (no "Recycled" in the root,
@@ -31,6 +41,10 @@ struct CFolderRead {
     unsigned nGeneration = 0;
     std::vector<CFolderEntry> entries;
     BOOL bUnwatched = FALSE;  // the folder could not be watched
+    BOOL bStampOnly = FALSE;  // a poll: the folder's time alone, no listing
+    BOOL bLong = FALSE;       // on a mount that may answer slowly or never
+    BOOL bStamped = FALSE;    // stamp holds
+    CFolderStamp stamp;
 };
 
 // Watches a folder in hWatch; FALSE when it could not be, for a reason other than the
@@ -40,9 +54,11 @@ BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder);
 
 // Reads pszFolder's subfolders into entries (empty for a folder that cannot be searched),
 // after putting a watch on it in hWatch (none: no watch), so that no change made after the
-// reading goes unseen. FALSE when a watch was wanted and could not be set, for a reason
+// reading goes unseen, and taking its time into *pStamp when given (*pbStamped FALSE where
+// it could not be had). FALSE when a watch was wanted and could not be set, for a reason
 // other than the folder being gone. Safe on any thread.
-BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries);
+BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries,
+                       CFolderStamp* pStamp = nullptr, BOOL* pbStamped = nullptr);
 
 // The reads handed to the workers and their results, shared between the tree and the
 // workers still reading for it, so that a tree that goes first leaves them nothing to

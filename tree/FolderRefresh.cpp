@@ -77,6 +77,18 @@ void CBrowserView::WalkAgain(HTREEITEM hItem)
 
 void CBrowserView::RefreshItem(HTREEITEM hItem, ReadDepth nDepth)
 {
+    // A folder of a remote mount is never read on the UI thread, which a share that stops
+    // answering would hold: a worker reads it, and what it holds below that was read.
+    if (m_pLoad && IsRemoteItem(hItem)) {
+        RequestRead(hItem, nDepth == READ_DEEP);
+        IssueReads();
+        return;
+    }
+    ReadItemNow(hItem, nDepth);
+}
+
+void CBrowserView::ReadItemNow(HTREEITEM hItem, ReadDepth nDepth)
+{
     CTreeCtrl& tree = GetTreeCtrl();
     std::vector<CFolderEntry> entries;
     WCHAR szFolder[MAX_PATH];
@@ -84,8 +96,13 @@ void CBrowserView::RefreshItem(HTREEITEM hItem, ReadDepth nDepth)
     // children after its refresh.
     if (GetItemPath(hItem, szFolder)) {
         HANDLE hWatch = m_pLoad ? m_pLoad->pReads->Watches() : nullptr;
-        if (!ReadFolderEntries(szFolder, tree.GetParentItem(hItem) == nullptr, hWatch, entries))
+        CFolderStamp stamp;
+        BOOL bStamped = FALSE;
+        if (!ReadFolderEntries(szFolder, tree.GetParentItem(hItem) == nullptr, hWatch, entries,
+                               m_pLoad ? &stamp : nullptr, &bStamped))
             m_pLoad->bUnwatched = TRUE;
+        if (m_pLoad)
+            RecordStamp(szFolder, bStamped, stamp);
     }
     MergeChildren(hItem, entries, nDepth);
 }
@@ -94,8 +111,8 @@ void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry
 {
     CTreeCtrl& tree = GetTreeCtrl();
     // Read now, whatever the background load had planned for it.
-    if (const DWORD_PTR dwData = tree.GetItemData(hItem); dwData & ITEM_UNREAD) {
-        tree.SetItemData(hItem, dwData & ~ITEM_UNREAD);
+    if (const DWORD_PTR dwData = tree.GetItemData(hItem); dwData & (ITEM_UNREAD | ITEM_REREAD)) {
+        tree.SetItemData(hItem, dwData & ~(ITEM_UNREAD | ITEM_REREAD));
         TVITEMW item{};
         item.mask = TVIF_CHILDREN;
         item.hItem = hItem;

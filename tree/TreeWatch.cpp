@@ -89,6 +89,10 @@ LRESULT CBrowserView::OnFoldersChanged(WPARAM, LPARAM)
 
 void CBrowserView::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == TIMER_POLL)
+        OnPollTimer();
+    else if (nIDEvent == TIMER_ANSWER)
+        LookForUnanswered();
     if (nIDEvent != TIMER_FOLLOW)
         return;
     // Nothing moves under a label being edited or a box being answered; the timer keeps

@@ -15,6 +15,7 @@
 #include "platform/win32/device.h"
 #include "platform/win32/device_internal.h"
 #include "platform/win32/errors.h"
+#include "platform/win32/faults.h"
 #include "platform/win32/files.h"
 #include "platform/win32/guarded.h"
 
@@ -418,6 +419,7 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, WIN32_FIND_DATAW* lpFindFileData)
 HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, void* lpFindData,
                         FINDEX_SEARCH_OPS fSearchOp, void* /*lpSearchFilter*/, DWORD /*dwAdditionalFlags*/)
 {
+    DeviceFaultSettings().folderHang.WaitWhileHung(lpFileName);
     return Guarded(INVALID_HANDLE_VALUE, [&] { return FindFirst(lpFileName, fInfoLevelId, lpFindData, fSearchOp); });
 }
 

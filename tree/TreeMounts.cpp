@@ -1,0 +1,242 @@
+// Folders on remote mounts (network shares, FUSE): the tree reads what is shown and no more,
+// never on the UI thread, a few requests to a mount at a time; it polls the folders shown,
+// since no watch tells of a change made on the server; and a folder whose read does not
+// come back in time shows dimmed until it does. F5 checks every folder the tree holds,
+// whatever the watches say.
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "list/FolderView.h"
+#include "platform/win32/mounts.h"
+#include "tree/BrowserView.h"
+#include "tree/FolderReads.h"
+#include "tree/TreeLoad.h"
+
+namespace {
+
+// How often the tree looks for reads that have not come back.
+constexpr UINT kAnswerCheckMs = 500;
+
+BOOL SameTime(const FILETIME& a, const FILETIME& b)
+{
+    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+}  // namespace
+
+BOOL CBrowserView::IsRemoteItem(HTREEITEM hItem, ULONGLONG* pnMount)
+{
+    WCHAR szPath[MAX_PATH];
+    DWORD dwKind = FILE_SYSTEM_LOCAL;
+    ULONGLONG nMount = 0;
+    if (!GetItemPath(hItem, szPath) || !GetFolderFileSystem(szPath, &dwKind, &nMount))
+        return FALSE;
+    if (pnMount)
+        *pnMount = nMount;
+    return dwKind != FILE_SYSTEM_LOCAL;
+}
+
+BOOL CBrowserView::IsShownParent(HTREEITEM hParent)
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    // The root item stands alone; its children show from the start.
+    if (!hParent || !tree.GetParentItem(hParent))
+        return TRUE;
+    return (tree.GetItemState(hParent, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+BOOL CBrowserView::IsItemNotResponding(HTREEITEM hItem)
+{
+    return hItem && (GetTreeCtrl().GetItemState(hItem, TVIS_CUT) & TVIS_CUT) != 0;
+}
+
+void CBrowserView::RequestRead(HTREEITEM hItem, BOOL bSubtree)
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    const DWORD_PTR dwData = tree.GetItemData(hItem);
+    // The children first, so that the folder itself is on top and read before them.
+    if (bSubtree && !(dwData & ITEM_UNREAD)) {
+        for (HTREEITEM hChild = tree.GetChildItem(hItem); hChild; hChild = tree.GetNextSiblingItem(hChild)) {
+            if (!(tree.GetItemData(hChild) & ITEM_UNREAD))
+                RequestRead(hChild, TRUE);
+        }
+    }
+    tree.SetItemData(hItem, dwData | ITEM_REREAD);
+    if (const auto found = m_pLoad->out.find(hItem); found != m_pLoad->out.end())
+        found->second.bAgain = TRUE;
+    else
+        m_pLoad->waiting.push_back(hItem);
+}
+
+void CBrowserView::NoteReadOut(HTREEITEM hItem, BOOL bRemote, ULONGLONG nMount)
+{
+    m_pLoad->out[hItem] = CReadOut{GetTickCount(), nMount, bRemote, FALSE};
+    if (bRemote) {
+        ++m_pLoad->outPerMount[nMount];
+        // The first folder of a remote mount starts the polls.
+        if (!m_pLoad->bPolling) {
+            m_pLoad->bPolling = TRUE;
+            m_pLoad->dwPollNowMs = m_pLoad->dwPollMs;
+            SetTimer(GetSafeHwnd(), TIMER_POLL, m_pLoad->dwPollMs);
+        }
+    }
+    if (!m_pLoad->bAnswerTimer) {
+        m_pLoad->bAnswerTimer = TRUE;
+        SetTimer(GetSafeHwnd(), TIMER_ANSWER, kAnswerCheckMs);
+    }
+}
+
+void CBrowserView::RecordStamp(LPCWSTR pszFolder, BOOL bStamped, const CFolderStamp& stamp)
+{
+    if (bStamped)
+        m_pLoad->stamps[pszFolder] = stamp;
+    else
+        m_pLoad->stamps.erase(pszFolder);
+}
+
+BOOL CBrowserView::StampMoved(LPCWSTR pszFolder, BOOL bStamped, const CFolderStamp& now)
+{
+    const auto found = m_pLoad->stamps.find(pszFolder);
+    return !bStamped || found == m_pLoad->stamps.end() || !found->second.bSettled ||
+           !SameTime(found->second.ftWrite, now.ftWrite);
+}
+
+void CBrowserView::TakePoll(const CFolderRead& read, BOOL bAgain)
+{
+    if (!StampMoved(read.strPath.c_str(), read.bStamped, read.stamp)) {
+        if (bAgain)
+            RequestRead(read.hItem, FALSE);
+        IssueReads();
+        return;
+    }
+    m_pLoad->bPollFoundChange = TRUE;
+    RequestRead(read.hItem, FALSE);
+    IssueReads();
+    // The list shows the folder's files too, which the tree's reading leaves out.
+    if (m_pFolderView && read.strPath == (m_pFolderView->m_szFolder[0] ? m_pFolderView->m_szFolder : u"\\"))
+        m_pFolderView->RefillList();
+}
+
+void CBrowserView::PollShownFolders()
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    const HTREEITEM hCaret = tree.GetNextItem(nullptr, TVGN_CARET);
+    // The folders whose contents show: the root, the expanded ones, the selected one.
+    std::vector<HTREEITEM> shown;
+    std::vector<HTREEITEM> stack;
+    if (HTREEITEM hRoot = tree.GetRootItem())
+        stack.push_back(hRoot);
+    while (!stack.empty()) {
+        HTREEITEM hItem = stack.back();
+        stack.pop_back();
+        const BOOL bOpen = !tree.GetParentItem(hItem) || (tree.GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED);
+        if ((bOpen || hItem == hCaret) && !(tree.GetItemData(hItem) & ITEM_UNREAD))
+            shown.push_back(hItem);
+        if (bOpen) {
+            for (HTREEITEM hChild = tree.GetChildItem(hItem); hChild; hChild = tree.GetNextSiblingItem(hChild))
+                stack.push_back(hChild);
+        }
+    }
+    WCHAR szPath[MAX_PATH];
+    for (HTREEITEM hItem : shown) {
+        ULONGLONG nMount = 0;
+        // The watches of a local disk tell its changes; a read out tells them already.
+        if (m_pLoad->out.count(hItem) || !IsRemoteItem(hItem, &nMount) || !GetItemPath(hItem, szPath))
+            continue;
+        if (m_pLoad->outPerMount[nMount] >= m_pLoad->nPerMount)
+            continue;  // its turn comes at the next poll
+        auto pRead = std::unique_ptr<CFolderRead>(new (std::nothrow) CFolderRead);
+        if (!pRead)
+            return;
+        pRead->hItem = hItem;
+        pRead->strPath = szPath;
+        pRead->nGeneration = m_pLoad->nGeneration;
+        pRead->bStampOnly = TRUE;
+        pRead->bLong = TRUE;
+        if (!CFolderReads::Queue(m_pLoad->pReads, pRead))
+            return;
+        NoteReadOut(hItem, TRUE, nMount);
+    }
+}
+
+void CBrowserView::OnPollTimer()
+{
+    if (!m_pLoad)
+        return;
+    // Backing off while nothing changes; back to the start once something did.
+    m_pLoad->dwPollNowMs = m_pLoad->bPollFoundChange ? m_pLoad->dwPollMs
+                                                     : std::min(2 * m_pLoad->dwPollNowMs, m_pLoad->dwLongestPollMs);
+    m_pLoad->bPollFoundChange = FALSE;
+    // Nothing moves under a label being edited or a box being answered.
+    const BOOL bEditing = GetTreeCtrl().IsEditingLabel() ||
+                          (m_pFolderView && m_pFolderView->GetListCtrl().IsEditingLabel());
+    if (!bEditing && !AfxIsModalActive())
+        PollShownFolders();
+    // Seldom while the person works in another program.
+    const DWORD dwNext = GetActiveWindow() ? m_pLoad->dwPollNowMs : 4 * m_pLoad->dwPollNowMs;
+    SetTimer(GetSafeHwnd(), TIMER_POLL, dwNext);
+}
+
+void CBrowserView::LookForUnanswered()
+{
+    if (!m_pLoad)
+        return;
+    CTreeCtrl& tree = GetTreeCtrl();
+    const DWORD dwNow = GetTickCount();
+    for (const auto& [hItem, readOut] : m_pLoad->out) {
+        if (dwNow - readOut.dwSince >= m_pLoad->dwAnswerMs && m_pLoad->notResponding.insert(hItem).second)
+            tree.SetItemState(hItem, TVIS_CUT, TVIS_CUT);
+    }
+    if (m_pLoad->out.empty()) {
+        KillTimer(GetSafeHwnd(), TIMER_ANSWER);
+        m_pLoad->bAnswerTimer = FALSE;
+    }
+}
+
+void CBrowserView::CheckAllFolders()
+{
+    if (!m_pLoad) {
+        RefreshFolder(nullptr);
+        return;
+    }
+    CTreeCtrl& tree = GetTreeCtrl();
+    // A read out now may have been made before the change that F5 is for.
+    ++m_pLoad->nGeneration;
+    std::vector<HTREEITEM> items;
+    std::vector<HTREEITEM> stack;
+    if (HTREEITEM hRoot = tree.GetRootItem())
+        stack.push_back(hRoot);
+    while (!stack.empty()) {
+        HTREEITEM hItem = stack.back();
+        stack.pop_back();
+        // One not read yet has its reading still to come, which sees the disk as it is.
+        if (tree.GetItemData(hItem) & ITEM_UNREAD)
+            continue;
+        items.push_back(hItem);
+        for (HTREEITEM hChild = tree.GetChildItem(hItem); hChild; hChild = tree.GetNextSiblingItem(hChild))
+            stack.push_back(hChild);
+    }
+    WCHAR szPath[MAX_PATH];
+    WCHAR szLabel[MAX_PATH];
+    for (HTREEITEM hItem : items) {
+        // Swept meanwhile with its parent's reading.
+        if (!tree.GetItemText(hItem, szLabel, MAX_PATH) || !GetItemPath(hItem, szPath))
+            continue;
+        // A remote mount's times come through caches that may hold them back: every folder
+        // is read again, on the workers.
+        if (IsRemoteItem(hItem)) {
+            RequestRead(hItem, FALSE);
+            continue;
+        }
+        // On a local disk a folder's time moves with every entry made, removed or renamed
+        // in it: one status call tells whether it must be read.
+        CFolderStamp stamp;
+        const BOOL bStamped = GetFolderWriteTime(szPath, &stamp.ftWrite, &stamp.bSettled);
+        if (StampMoved(szPath, bStamped, stamp))
+            RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
+    }
+    IssueReads();
+}
