@@ -55,11 +55,12 @@ struct CTreeLoad {
     int nPerMount = 4;
     DWORD dwAnswerMs = 3000;
     // The polls of the folders shown from remote mounts: every dwPollMs at first, twice as
-    // long after each poll that found nothing, up to dwLongestPollMs, and four times as long
-    // while none of the program's windows is active.
-    DWORD dwPollMs = 2000;
-    DWORD dwLongestPollMs = 30000;
-    DWORD dwPollNowMs = 2000;
+    // long after each poll that found nothing, up to dwLongestPollMs, and eight times as long
+    // while none of the program's windows is active. A change on the server shows within a
+    // few seconds in a window in use.
+    DWORD dwPollMs = 1000;
+    DWORD dwLongestPollMs = 4000;
+    DWORD dwPollNowMs = 1000;
     BOOL bPollFoundChange = FALSE;
     BOOL bPolling = FALSE;      // the poll timer runs
     BOOL bAnswerTimer = FALSE;  // the timer that looks for late reads runs

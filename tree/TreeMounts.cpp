@@ -176,7 +176,7 @@ void CBrowserView::OnPollTimer()
     if (!bEditing && !AfxIsModalActive())
         PollShownFolders();
     // Seldom while the person works in another program.
-    const DWORD dwNext = GetActiveWindow() ? m_pLoad->dwPollNowMs : 4 * m_pLoad->dwPollNowMs;
+    const DWORD dwNext = GetActiveWindow() ? m_pLoad->dwPollNowMs : 8 * m_pLoad->dwPollNowMs;
     SetTimer(GetSafeHwnd(), TIMER_POLL, dwNext);
 }
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -214,15 +215,26 @@ BOOL GetFolderWriteTime(LPCWSTR pszFolder, FILETIME* pftWrite, BOOL* pbSettled)
         return Fail(ERROR_INVALID_PARAMETER);
     DeviceFaultSettings().folderHang.WaitWhileHung(pszFolder);
     return Guarded(FALSE, [&]() -> BOOL {
-        Entry entry;
-        if (!LookUpEntry(pszFolder, entry))
+        HostPath path;
+        if (!ResolvePath(pszFolder, path))
             return FALSE;
-        *pftWrite = FileTimeFromTimestamp(entry.st.stx_mtime);
+        Fd parent = OpenParent(path);
+        if (!parent.Valid())
+            return FALSE;
+        // From the server, past every cache: a poll that read a cached time would never
+        // see a change made there.
+        struct statx st;
+        if (::statx(parent.Get(), path.bRoot ? "." : path.name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
+                    STATX_MTIME, &st) != 0) {
+            const int err = errno;
+            return Fail(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
+        }
+        *pftWrite = FileTimeFromTimestamp(st.stx_mtime);
         const std::int64_t nNow = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                       std::chrono::system_clock::now().time_since_epoch())
                                       .count();
-        const std::int64_t nWritten = static_cast<std::int64_t>(entry.st.stx_mtime.tv_sec) * 1'000'000'000 +
-                                      entry.st.stx_mtime.tv_nsec;
+        const std::int64_t nWritten = static_cast<std::int64_t>(st.stx_mtime.tv_sec) * 1'000'000'000 +
+                                      st.stx_mtime.tv_nsec;
         *pbSettled = nNow - nWritten > kSettledNs;
         return TRUE;
     });
