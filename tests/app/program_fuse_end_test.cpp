@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -65,8 +66,21 @@ TEST(ProgramFuseEnd, SigtermEndsTheProgramWhileAFolderHangs)
     std::string option = "--root";
     std::string root = device.Host("mnt");
     std::vector<char*> argv = {program.data(), option.data(), root.data(), nullptr};
+    // The leak checker stops every thread at the end to look at its stack, and a thread that
+    // the kernel keeps inside the hung call never stops: the child goes without it.
+    std::vector<std::string> envText;
+    for (char** p = environ; *p; ++p) {
+        if (std::strncmp(*p, "ASAN_OPTIONS=", 13) != 0)
+            envText.push_back(*p);
+    }
+    const char* pszAsan = std::getenv("ASAN_OPTIONS");
+    envText.push_back(std::string("ASAN_OPTIONS=") + (pszAsan ? pszAsan : "") + ":detect_leaks=0");
+    std::vector<char*> envp;
+    for (std::string& text : envText)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
     // The tree reads the root's folders as they show: the one that hangs holds a worker.
     const bool bHeld = Within(20000, [&] { return mount.Control().nHeld.load() > 0; });
     const auto start = std::chrono::steady_clock::now();
