@@ -1,7 +1,7 @@
 // Folvane on a slow FUSE mount (slowfs, bench/slowfs: a passthrough that adds a delay to every
 // call and counts the calls), as on a network share: each figure against its target.
 //
-//   mounts [--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|calls|change|close]
+//   mounts [--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|calls|change|close|f5]
 //
 // The hierarchies are launch's (fan-out 10, depth 4 and 5: 11,110 and 111,110 folders, three
 // empty files in each folder, made once under HOSTDIR/folvane-bench), each served through
@@ -18,6 +18,9 @@
 // close   The built program on the mount (11,110 folders) with \d3's listing hung: SIGTERM
 //         until the program has ended (its main thread gone; the kernel waits out the hung
 //         call of its worker). Target <= 1 s.
+// f5      F5 on the local 111,110 folders once the tree is whole, nothing changed: the status
+//         call of every folder that F5 now makes whatever the watches say. No target; the
+//         100 ms that the window may be held is the measure.
 //
 // Skips, saying why, where /dev/fuse cannot be opened, slowfs was not built or cannot mount.
 #include <fcntl.h>
@@ -47,6 +50,7 @@
 #include "bench/harness/window.h"
 #include "bench/slowfs/slowfs_control.h"
 #include "list/FolderView.h"
+#include "res/resource.h"
 #include "tree/BrowserView.h"
 
 extern char** environ;
@@ -55,6 +59,7 @@ namespace {
 
 constexpr const char kStayChild[] = "--mounts-stay-child";
 constexpr const char kChangeChild[] = "--mounts-change-child";
+constexpr const char kRefreshChild[] = "--mounts-refresh-child";
 constexpr unsigned kChildBoundS = 300;
 constexpr int kChangeBoundMs = 10000;
 
@@ -210,6 +215,24 @@ int RunChangeChild(const char* pszRoot, const std::string& backing)
     ::_exit(0);
 }
 
+// argv: kRefreshChild root: prints "ms" of F5 in the started window once its tree is whole,
+// nothing changed: every folder's time checked, none read again.
+int RunRefreshChild(const char* pszRoot)
+{
+    ::alarm(kChildBoundS);
+    bench::StartedFrame frame;
+    if (!frame.Start(pszRoot))
+        return 4;
+    if (!bench::WaitFor([&] { return !frame.Tree()->IsLoading(); }, 600000))
+        return 4;
+    QApplication::processEvents();
+    const double start = Now();
+    frame.Frame()->RouteCommand(ID_VIEW_REFRESH, CN_COMMAND, nullptr, nullptr);
+    std::printf("%.3f\n", Now() - start);
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
 // ---- Measures ---------------------------------------------------------------------------------
 
 // Whether the process has ended: its main thread gone (what is left waits in the kernel).
@@ -295,6 +318,8 @@ int main(int argc, char** argv)
         return RunStayChild(argv[2]);
     if (bench::ChildMode(argc, argv, kChangeChild, 2))
         return RunChangeChild(argv[2], argv[3]);
+    if (bench::ChildMode(argc, argv, kRefreshChild, 1))
+        return RunRefreshChild(argv[2]);
 
     bench::SetProgramName("mounts");
     unsigned long long runs = 5;
@@ -302,7 +327,8 @@ int main(int argc, char** argv)
     std::string dir = "/var/tmp";
     std::string only;
     bool bSkipBig = false;
-    bench::Options options("[--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|calls|change|close]");
+    bench::Options options(
+        "[--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|calls|change|close|f5]");
     options.Count("--runs", runs, 1, 1000)
         .Count("--delay-us", delayUs, 0, 1000000)
         .Text("--dir", dir)
@@ -331,7 +357,7 @@ int main(int argc, char** argv)
     const bench::Hierarchy small{10, 1}, mid{10, 4}, big{10, 5};
     const std::string smallRoot = bench::PrepareHierarchy(base, small);
     const std::string midRoot = bench::PrepareHierarchy(base, mid);
-    const bool bBig = !bSkipBig && (wanted("launch") || wanted("calls"));
+    const bool bBig = !bSkipBig && (wanted("launch") || wanted("calls") || wanted("f5"));
     const std::string bigRoot = bBig ? bench::PrepareHierarchy(base, big) : std::string("-");
     if (smallRoot.empty() || midRoot.empty() || bigRoot.empty())
         return 1;
@@ -433,6 +459,23 @@ int main(int argc, char** argv)
         }
         if (!ms.empty())
             Verdict("SIGTERM until the program has ended, \\d3 hung (median)", bench::Median(ms), 1000, " ms");
+    }
+
+    if (wanted("f5") && bBig) {
+        std::vector<double> ms;
+        for (unsigned long long i = 0; i < runs; ++i) {
+            bench::Sample sample;
+            if (!bench::TimeProcess(bench::Side{{self, kRefreshChild, bigRoot},
+                                                env,
+                                                [](bench::Sample& s) { return !s.output.empty(); }},
+                                    sample)) {
+                bFailed = true;
+                break;
+            }
+            ms.push_back(std::strtod(sample.output.c_str(), nullptr));
+        }
+        if (!ms.empty())
+            std::printf("  F5 on 111,110 local folders, nothing changed (median): %.1f ms\n", bench::Median(ms));
     }
     return bFailed ? 1 : 0;
 }

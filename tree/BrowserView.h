@@ -140,8 +140,10 @@ private:
     void PollShownFolders();
     void OnPollTimer();
     void LookForUnanswered();
-    // F5: every folder the tree holds is checked against the disk.
+    // F5: every folder the tree holds is checked against the disk, those of local disks by
+    // their times, in batches on the workers, and those that moved are read again.
     void CheckAllFolders();
+    void TakeChecks(const CFolderRead& read);
 
     // Following the file system (TreeWatch.cpp). Reads again the folders whose watches
     // saw changes since they were last read, and adds each changed folder's path to

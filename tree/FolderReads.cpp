@@ -43,6 +43,17 @@ BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector
     return bWatched;
 }
 
+void CheckFolders(std::vector<CFolderCheck>& checks)
+{
+    for (CFolderCheck& check : checks) {
+        CFolderStamp now;
+        const BOOL bStamped = GetFolderWriteTime(check.strPath.c_str(), &now.ftWrite, &now.bSettled);
+        check.bMoved = !bStamped || !check.bRecorded || !check.recorded.bSettled ||
+                       now.ftWrite.dwLowDateTime != check.recorded.ftWrite.dwLowDateTime ||
+                       now.ftWrite.dwHighDateTime != check.recorded.ftWrite.dwHighDateTime;
+    }
+}
+
 namespace {
 
 // What a worker holds: the read, and the shared state that outlives the tree if need be.
@@ -94,7 +105,9 @@ DWORD CFolderReads::ReadOnWorker(LPVOID pv)
         std::lock_guard<std::mutex> lock(pWork->pReads->m_mutex);
         bCancelled = pWork->pReads->m_bCancelled;
     }
-    if (!bCancelled && read.bStampOnly) {
+    if (!bCancelled && !read.checks.empty()) {
+        CheckFolders(read.checks);
+    } else if (!bCancelled && read.bStampOnly) {
         read.bStamped = GetFolderWriteTime(read.strPath.c_str(), &read.stamp.ftWrite, &read.stamp.bSettled);
     } else if (!bCancelled) {
         read.bUnwatched = !ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", pWork->pReads->m_hWatch,

@@ -33,8 +33,17 @@ struct CFolderStamp {
     BOOL bSettled = FALSE;  // far enough behind now that a later change must move it
 };
 
+// One folder of an F5's check: its time when it was last read, and whether it moved since.
+struct CFolderCheck {
+    HTREEITEM hItem = nullptr;
+    std::u16string strPath;
+    BOOL bRecorded = FALSE;  // recorded holds
+    CFolderStamp recorded;
+    BOOL bMoved = FALSE;
+};
+
 // One folder's reading: its subfolders as the tree shows them (no "Recycled" in the root,
-// nothing whose path would not fit).
+// nothing whose path would not fit). Or a batch of an F5's checks, with no item of its own.
 struct CFolderRead {
     HTREEITEM hItem = nullptr;
     std::u16string strPath;
@@ -45,6 +54,7 @@ struct CFolderRead {
     BOOL bLong = FALSE;       // on a mount that may answer slowly or never
     BOOL bStamped = FALSE;    // stamp holds
     CFolderStamp stamp;
+    std::vector<CFolderCheck> checks;
 };
 
 // Watches a folder in hWatch; FALSE when it could not be, for a reason other than the
@@ -59,6 +69,9 @@ BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder);
 // other than the folder being gone. Safe on any thread.
 BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries,
                        CFolderStamp* pStamp = nullptr, BOOL* pbStamped = nullptr);
+
+// Sets each check's bMoved by the folder's time now. Safe on any thread.
+void CheckFolders(std::vector<CFolderCheck>& checks);
 
 // The reads handed to the workers and their results, shared between the tree and the
 // workers still reading for it, so that a tree that goes first leaves them nothing to

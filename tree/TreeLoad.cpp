@@ -26,7 +26,8 @@ constexpr DWORD kSliceMs = 12;
 
 BOOL CBrowserView::IsLoading() const
 {
-    return m_pLoad && (!m_pLoad->waiting.empty() || !m_pLoad->out.empty() || !m_pLoad->results.empty());
+    return m_pLoad &&
+           (!m_pLoad->waiting.empty() || !m_pLoad->out.empty() || !m_pLoad->results.empty() || m_pLoad->nChecksOut > 0);
 }
 
 BOOL CBrowserView::IsItemUnread(HTREEITEM hItem)
@@ -130,6 +131,11 @@ LRESULT CBrowserView::OnFoldersRead(WPARAM, LPARAM)
 
 void CBrowserView::ApplyRead(const CFolderRead& read)
 {
+    if (!read.hItem) {
+        --m_pLoad->nChecksOut;
+        TakeChecks(read);
+        return;
+    }
     CTreeCtrl& tree = GetTreeCtrl();
     BOOL bAgain = FALSE;
     if (const auto found = m_pLoad->out.find(read.hItem); found != m_pLoad->out.end()) {

@@ -62,6 +62,8 @@ struct CTreeLoad {
     DWORD dwLongestPollMs = 4000;
     DWORD dwPollNowMs = 1000;
     BOOL bPollFoundChange = FALSE;
+    // Batches of an F5's checks out on the workers.
+    int nChecksOut = 0;
     BOOL bPolling = FALSE;      // the poll timer runs
     BOOL bAnswerTimer = FALSE;  // the timer that looks for late reads runs
 };

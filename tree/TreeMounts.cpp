@@ -19,6 +19,9 @@ namespace {
 
 // How often the tree looks for reads that have not come back.
 constexpr UINT kAnswerCheckMs = 500;
+// The folders of one batch of an F5's checks: enough that a worker has a while to work on it,
+// few enough that all workers share a large tree.
+constexpr std::size_t kChecksPerBatch = 2048;
 
 BOOL SameTime(const FILETIME& a, const FILETIME& b)
 {
@@ -203,40 +206,96 @@ void CBrowserView::CheckAllFolders()
         return;
     }
     CTreeCtrl& tree = GetTreeCtrl();
+    // What the watches tell is in the tree at once, as after a command's refresh; the checks
+    // that trust no watch follow on the workers.
+    if (!m_pLoad->bUnwatched)
+        RefreshChangedFolders(nullptr);
     // A read out now may have been made before the change that F5 is for.
     ++m_pLoad->nGeneration;
-    std::vector<HTREEITEM> items;
-    std::vector<HTREEITEM> stack;
+    // Depth first with the paths built on the way down: a path from the labels up to the
+    // root for each of a hundred thousand folders would hold the window by itself.
+    std::vector<std::pair<HTREEITEM, std::u16string>> stack;
     if (HTREEITEM hRoot = tree.GetRootItem())
-        stack.push_back(hRoot);
+        stack.emplace_back(hRoot, u"\\");
+    // Where nothing else is mounted below the root, every folder has the root's kind.
+    DWORD dwRootKind = FILE_SYSTEM_LOCAL;
+    ULONGLONG nRootMount = 0;
+    GetFolderFileSystem(u"\\", &dwRootKind, &nRootMount);
+    const BOOL bMixed = FolderHoldsMountPoints(u"\\");
+    std::unique_ptr<CFolderRead> pBatch;
+    // Where some folder could not be watched, the watches' news above was not the whole
+    // truth: the tree is in line when F5 returns, as the full walk left it before.
+    const BOOL bHere = m_pLoad->bUnwatched;
+    const auto sendBatch = [&] {
+        if (!pBatch || pBatch->checks.empty())
+            return;
+        if (!bHere && CFolderReads::Queue(m_pLoad->pReads, pBatch)) {
+            ++m_pLoad->nChecksOut;
+            return;
+        }
+        // Here, or with no worker to be had.
+        CheckFolders(pBatch->checks);
+        TakeChecks(*pBatch);
+        pBatch.reset();
+    };
+    WCHAR szLabel[MAX_PATH];
     while (!stack.empty()) {
-        HTREEITEM hItem = stack.back();
+        auto [hItem, strPath] = std::move(stack.back());
         stack.pop_back();
         // One not read yet has its reading still to come, which sees the disk as it is.
         if (tree.GetItemData(hItem) & ITEM_UNREAD)
             continue;
-        items.push_back(hItem);
-        for (HTREEITEM hChild = tree.GetChildItem(hItem); hChild; hChild = tree.GetNextSiblingItem(hChild))
-            stack.push_back(hChild);
-    }
-    WCHAR szPath[MAX_PATH];
-    WCHAR szLabel[MAX_PATH];
-    for (HTREEITEM hItem : items) {
-        // Swept meanwhile with its parent's reading.
-        if (!tree.GetItemText(hItem, szLabel, MAX_PATH) || !GetItemPath(hItem, szPath))
-            continue;
+        for (HTREEITEM hChild = tree.GetChildItem(hItem); hChild; hChild = tree.GetNextSiblingItem(hChild)) {
+            if (tree.GetItemText(hChild, szLabel, MAX_PATH))
+                stack.emplace_back(hChild, (strPath.size() > 1 ? strPath : u"") + u"\\" + szLabel);
+        }
         // A remote mount's times come through caches that may hold them back: every folder
         // is read again, on the workers.
-        if (IsRemoteItem(hItem)) {
+        DWORD dwKind = dwRootKind;
+        ULONGLONG nMount = nRootMount;
+        if (bMixed)
+            GetFolderFileSystem(strPath.c_str(), &dwKind, &nMount);
+        if (dwKind != FILE_SYSTEM_LOCAL) {
             RequestRead(hItem, FALSE);
             continue;
         }
         // On a local disk a folder's time moves with every entry made, removed or renamed
-        // in it: one status call tells whether it must be read.
-        CFolderStamp stamp;
-        const BOOL bStamped = GetFolderWriteTime(szPath, &stamp.ftWrite, &stamp.bSettled);
-        if (StampMoved(szPath, bStamped, stamp))
-            RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
+        // in it: one status call tells whether it must be read again.
+        if (!pBatch) {
+            pBatch.reset(new (std::nothrow) CFolderRead);
+            if (!pBatch) {
+                RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
+                continue;
+            }
+        }
+        CFolderCheck check;
+        check.hItem = hItem;
+        if (const auto found = m_pLoad->stamps.find(strPath); found != m_pLoad->stamps.end()) {
+            check.bRecorded = TRUE;
+            check.recorded = found->second;
+        }
+        check.strPath = std::move(strPath);
+        pBatch->checks.push_back(std::move(check));
+        if (pBatch->checks.size() >= kChecksPerBatch)
+            sendBatch();
+    }
+    sendBatch();
+    IssueReads();
+}
+
+void CBrowserView::TakeChecks(const CFolderRead& read)
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    WCHAR szLabel[MAX_PATH];
+    WCHAR szPath[MAX_PATH];
+    for (const CFolderCheck& check : read.checks) {
+        if (!check.bMoved)
+            continue;
+        // Swept meanwhile with its parent's reading, or renamed in place: then it was read.
+        if (!tree.GetItemText(check.hItem, szLabel, MAX_PATH) || !GetItemPath(check.hItem, szPath) ||
+            check.strPath != szPath)
+            continue;
+        RefreshItem(check.hItem, IsLinkedFolder(check.hItem) ? READ_LINKED : READ_CHANGED);
     }
     IssueReads();
 }

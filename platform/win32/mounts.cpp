@@ -97,6 +97,20 @@ public:
         return true;
     }
 
+    bool AnyBelow(const std::string& hostPath)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (ChangedSinceRead())
+            Read();
+        const std::string prefix = hostPath == "/" ? hostPath : hostPath + "/";
+        for (const MOUNT_INFO& mount : m_mounts) {
+            if (mount.strMountPoint.size() > prefix.size() &&
+                mount.strMountPoint.compare(0, prefix.size(), prefix) == 0)
+                return true;
+        }
+        return false;
+    }
+
 private:
     bool ChangedSinceRead()
     {
@@ -184,20 +198,41 @@ BOOL ParseMountInfoLine(const std::string& strLine, MOUNT_INFO* pInfo)
     return TRUE;
 }
 
+namespace {
+
+// The host path of a device folder, by its names alone.
+bool HostPathOf(LPCWSTR pszFolder, std::string& host)
+{
+    HostPath path;
+    if (!ResolvePath(pszFolder, path))
+        return false;
+    host = DeviceRootHostPath();
+    if (!path.bRoot) {
+        if (path.parent != ".")
+            host += "/" + path.parent;
+        host += "/" + path.name;
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL FolderHoldsMountPoints(LPCWSTR pszFolder)
+{
+    return Guarded(FALSE, [&]() -> BOOL {
+        std::string host;
+        return HostPathOf(pszFolder, host) && Mounts().AnyBelow(host);
+    });
+}
+
 BOOL GetFolderFileSystem(LPCWSTR pszFolder, DWORD* pdwKind, ULONGLONG* pnMountId)
 {
     if (!pdwKind || !pnMountId)
         return Fail(ERROR_INVALID_PARAMETER);
     return Guarded(FALSE, [&]() -> BOOL {
-        HostPath path;
-        if (!ResolvePath(pszFolder, path))
+        std::string host;
+        if (!HostPathOf(pszFolder, host))
             return FALSE;
-        std::string host = DeviceRootHostPath();
-        if (!path.bRoot) {
-            if (path.parent != ".")
-                host += "/" + path.parent;
-            host += "/" + path.name;
-        }
         if (!Mounts().Find(host, pdwKind, pnMountId)) {
             // No table (no /proc): one file system, taken as local, as before.
             *pdwKind = FILE_SYSTEM_LOCAL;

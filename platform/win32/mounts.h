@@ -32,6 +32,10 @@ BOOL ParseMountInfoLine(const std::string& strLine, MOUNT_INFO* pInfo);
 // FALSE for a path the device cannot name.
 BOOL GetFolderFileSystem(LPCWSTR pszFolder, DWORD* pdwKind, ULONGLONG* pnMountId);
 
+// Whether some other file system is mounted anywhere below the device folder: where none
+// is, every folder below it lies on the folder's own.
+BOOL FolderHoldsMountPoints(LPCWSTR pszFolder);
+
 // The folder's last-write time, in one status call. *pbSettled is FALSE while that time lies
 // so close to now that a change made at once would not move it (coarse clocks, file systems
 // that keep times in seconds): only a reading can tell then.

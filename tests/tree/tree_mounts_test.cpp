@@ -194,6 +194,7 @@ TEST_F(TreeLocalSilentTest, F5LeavesTheFullWalksTree)
     PumpEvents();
     EXPECT_EQ(TreeItem(u"\\B\\Inner2"), nullptr) << "the watches tell nothing";
     ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+    ASSERT_TRUE(WaitForTreeLoad()) << "the checks come back";
     const std::string refreshed = Dump();
     EXPECT_NE(refreshed.find("\\A\\Sub\\Deep\\Other\n"), std::string::npos) << refreshed;
     EXPECT_NE(refreshed.find("\\C\\InC\\Below\n"), std::string::npos) << refreshed;
