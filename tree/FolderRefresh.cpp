@@ -70,6 +70,12 @@ void CBrowserView::WalkAgain(HTREEITEM hItem)
         if (!GetTreeCtrl().GetParentItem(hItem))
             m_pLoad->bUnwatched = FALSE;
     }
+    // A remote mount's subtree is read again on the workers, as far as it was read.
+    if (m_pLoad && IsRemoteItem(hItem)) {
+        RequestRead(hItem, TRUE);
+        IssueReads();
+        return;
+    }
     // Below a link the tree never walks by itself (no loops, nothing outside the root): a
     // refresh asked for such an item loads its own children only.
     RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_DEEP);

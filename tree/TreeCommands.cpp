@@ -44,9 +44,14 @@ void CBrowserView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     HTREEITEM hItem = pNMTreeView->itemNew.hItem;
     GetItemPath(hItem, m_szPath);
     // Selecting a linked folder is how a person walks into it: its own children load now.
-    // So do those of a folder that the background load has not reached.
-    if (hItem && !ReadUnreadItem(hItem) && IsLinkedFolder(hItem))
+    // So do those of a folder that the background load has not reached. On a remote mount
+    // the folder is read again on a worker, linked or not: the UI thread asks it nothing.
+    if (hItem && m_pLoad && IsRemoteItem(hItem)) {
+        RequestRead(hItem, FALSE);
+        IssueReads();
+    } else if (hItem && !ReadUnreadItem(hItem) && IsLinkedFolder(hItem)) {
         RefreshFolder(hItem);
+    }
     if (m_pFolderView)
         m_pFolderView->FillList(m_szPath);
     *pResult = 0;
@@ -92,10 +97,11 @@ void CBrowserView::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult)
     HTREEITEM hItem = pNMTreeView->itemNew.hItem;
     // Expanding is the other way into a linked folder, or into one not loaded yet.
     const BOOL bExpanded = hItem && (GetTreeCtrl().GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED);
-    if (bExpanded && !ReadUnreadItem(hItem) && IsLinkedFolder(hItem))
+    const BOOL bRemote = bExpanded && m_pLoad && IsRemoteItem(hItem);
+    if (bExpanded && !ReadUnreadItem(hItem) && !bRemote && IsLinkedFolder(hItem))
         RefreshFolder(hItem);
     // On a remote mount the children now shown are read, to know their expand buttons.
-    if (bExpanded && m_pLoad && IsRemoteItem(hItem)) {
+    if (bRemote) {
         CTreeCtrl& tree = GetTreeCtrl();
         for (HTREEITEM hChild = tree.GetChildItem(hItem); hChild; hChild = tree.GetNextSiblingItem(hChild)) {
             if (IsItemUnread(hChild))

@@ -52,8 +52,14 @@ BOOL CBrowserView::RefreshChangedFolders(std::vector<std::u16string>* pChanged)
             ++m_pLoad->nGeneration;
             continue;
         }
-        RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
+        // A remote mount's folder goes to a worker; whether it lies in a link is not asked
+        // of the mount here.
+        if (IsRemoteItem(hItem))
+            RequestRead(hItem, FALSE);
+        else
+            RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
     }
+    IssueReads();
     return TRUE;
 }
 
