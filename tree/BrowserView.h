@@ -133,9 +133,9 @@ private:
     // Has the item read again on a worker, and with bSubtree every folder read below it.
     void RequestRead(HTREEITEM hItem, BOOL bSubtree);
     void NoteReadOut(HTREEITEM hItem, BOOL bRemote, ULONGLONG nMount);
-    void RecordStamp(LPCWSTR pszFolder, BOOL bStamped, const CFolderStamp& stamp);
+    void RecordStamp(HTREEITEM hItem, BOOL bStamped, const CFolderStamp& stamp);
     // Whether the folder may have changed since it was read, by its time now.
-    BOOL StampMoved(LPCWSTR pszFolder, BOOL bStamped, const CFolderStamp& now);
+    BOOL StampMoved(HTREEITEM hItem, BOOL bStamped, const CFolderStamp& now);
     void TakePoll(const CFolderRead& read, BOOL bAgain);
     void PollShownFolders();
     void OnPollTimer();

@@ -108,7 +108,7 @@ void CBrowserView::ReadItemNow(HTREEITEM hItem, ReadDepth nDepth)
                                m_pLoad ? &stamp : nullptr, &bStamped))
             m_pLoad->bUnwatched = TRUE;
         if (m_pLoad)
-            RecordStamp(szFolder, bStamped, stamp);
+            RecordStamp(hItem, bStamped, stamp);
     }
     MergeChildren(hItem, entries, nDepth);
 }

@@ -169,7 +169,7 @@ void CBrowserView::ApplyRead(const CFolderRead& read)
     }
     if (read.bUnwatched)
         m_pLoad->bUnwatched = TRUE;
-    RecordStamp(szPath, read.bStamped, read.stamp);
+    RecordStamp(read.hItem, read.bStamped, read.stamp);
     MergeChildren(read.hItem, read.entries, READ_LEVEL);
     if (bAgain)
         RequestRead(read.hItem, FALSE);

@@ -44,8 +44,10 @@ struct CTreeLoad {
     // How long the panes wait after a change before they follow it.
     DWORD dwFollowDelay = 100;
 
-    // Each read folder's time when it was last read, by path, for F5 and the polls.
-    std::unordered_map<std::u16string, CFolderStamp> stamps;
+    // Each read folder's time when it was last read, for F5 and the polls. By item: a handle
+    // is never used again, and a folder renamed in place keeps its contents and its time.
+    // F5 drops those of items gone.
+    std::unordered_map<HTREEITEM, CFolderStamp> stamps;
     // The reads out, one per item at most, and how many go to each remote mount.
     std::unordered_map<HTREEITEM, CReadOut> out;
     std::map<ULONGLONG, int> outPerMount;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -92,24 +93,24 @@ void CBrowserView::NoteReadOut(HTREEITEM hItem, BOOL bRemote, ULONGLONG nMount)
     }
 }
 
-void CBrowserView::RecordStamp(LPCWSTR pszFolder, BOOL bStamped, const CFolderStamp& stamp)
+void CBrowserView::RecordStamp(HTREEITEM hItem, BOOL bStamped, const CFolderStamp& stamp)
 {
     if (bStamped)
-        m_pLoad->stamps[pszFolder] = stamp;
+        m_pLoad->stamps[hItem] = stamp;
     else
-        m_pLoad->stamps.erase(pszFolder);
+        m_pLoad->stamps.erase(hItem);
 }
 
-BOOL CBrowserView::StampMoved(LPCWSTR pszFolder, BOOL bStamped, const CFolderStamp& now)
+BOOL CBrowserView::StampMoved(HTREEITEM hItem, BOOL bStamped, const CFolderStamp& now)
 {
-    const auto found = m_pLoad->stamps.find(pszFolder);
+    const auto found = m_pLoad->stamps.find(hItem);
     return !bStamped || found == m_pLoad->stamps.end() || !found->second.bSettled ||
            !SameTime(found->second.ftWrite, now.ftWrite);
 }
 
 void CBrowserView::TakePoll(const CFolderRead& read, BOOL bAgain)
 {
-    if (!StampMoved(read.strPath.c_str(), read.bStamped, read.stamp)) {
+    if (!StampMoved(read.hItem, read.bStamped, read.stamp)) {
         if (bAgain)
             RequestRead(read.hItem, FALSE);
         IssueReads();
@@ -222,22 +223,14 @@ void CBrowserView::CheckAllFolders()
     ULONGLONG nRootMount = 0;
     GetFolderFileSystem(u"\\", &dwRootKind, &nRootMount);
     const BOOL bMixed = FolderHoldsMountPoints(u"\\");
-    std::unique_ptr<CFolderRead> pBatch;
     // Where some folder could not be watched, the watches' news above was not the whole
     // truth: the tree is in line when F5 returns, as the full walk left it before.
     const BOOL bHere = m_pLoad->bUnwatched;
-    const auto sendBatch = [&] {
-        if (!pBatch || pBatch->checks.empty())
-            return;
-        if (!bHere && CFolderReads::Queue(m_pLoad->pReads, pBatch)) {
-            ++m_pLoad->nChecksOut;
-            return;
-        }
-        // Here, or with no worker to be had.
-        CheckFolders(pBatch->checks);
-        TakeChecks(*pBatch);
-        pBatch.reset();
-    };
+    std::vector<std::unique_ptr<CFolderRead>> batches;
+    std::vector<HTREEITEM> readHere;
+    // The times of the items there still, so that those of items gone go with this walk.
+    std::unordered_map<HTREEITEM, CFolderStamp> kept;
+    kept.reserve(m_pLoad->stamps.size());
     WCHAR szLabel[MAX_PATH];
     while (!stack.empty()) {
         auto [hItem, strPath] = std::move(stack.back());
@@ -249,6 +242,9 @@ void CBrowserView::CheckAllFolders()
             if (tree.GetItemText(hChild, szLabel, MAX_PATH))
                 stack.emplace_back(hChild, (strPath.size() > 1 ? strPath : u"") + u"\\" + szLabel);
         }
+        const auto found = m_pLoad->stamps.find(hItem);
+        if (found != m_pLoad->stamps.end())
+            kept.insert(*found);
         // A remote mount's times come through caches that may hold them back: every folder
         // is read again, on the workers.
         DWORD dwKind = dwRootKind;
@@ -261,25 +257,38 @@ void CBrowserView::CheckAllFolders()
         }
         // On a local disk a folder's time moves with every entry made, removed or renamed
         // in it: one status call tells whether it must be read again.
-        if (!pBatch) {
-            pBatch.reset(new (std::nothrow) CFolderRead);
-            if (!pBatch) {
-                RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
+        if (batches.empty() || batches.back()->checks.size() >= kChecksPerBatch) {
+            batches.emplace_back(new (std::nothrow) CFolderRead);
+            if (!batches.back()) {
+                batches.pop_back();
+                readHere.push_back(hItem);
                 continue;
             }
         }
         CFolderCheck check;
         check.hItem = hItem;
-        if (const auto found = m_pLoad->stamps.find(strPath); found != m_pLoad->stamps.end()) {
+        if (found != m_pLoad->stamps.end()) {
             check.bRecorded = TRUE;
             check.recorded = found->second;
         }
         check.strPath = std::move(strPath);
-        pBatch->checks.push_back(std::move(check));
-        if (pBatch->checks.size() >= kChecksPerBatch)
-            sendBatch();
+        batches.back()->checks.push_back(std::move(check));
     }
-    sendBatch();
+    m_pLoad->stamps.swap(kept);
+    for (std::unique_ptr<CFolderRead>& pBatch : batches) {
+        if (!bHere && CFolderReads::Queue(m_pLoad->pReads, pBatch)) {
+            ++m_pLoad->nChecksOut;
+            continue;
+        }
+        // Here, or with no worker to be had.
+        CheckFolders(pBatch->checks);
+        TakeChecks(*pBatch);
+    }
+    WCHAR szLabelHere[MAX_PATH];
+    for (HTREEITEM hItem : readHere) {
+        if (tree.GetItemText(hItem, szLabelHere, MAX_PATH))
+            RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
+    }
     IssueReads();
 }
 
@@ -287,13 +296,9 @@ void CBrowserView::TakeChecks(const CFolderRead& read)
 {
     CTreeCtrl& tree = GetTreeCtrl();
     WCHAR szLabel[MAX_PATH];
-    WCHAR szPath[MAX_PATH];
     for (const CFolderCheck& check : read.checks) {
-        if (!check.bMoved)
-            continue;
-        // Swept meanwhile with its parent's reading, or renamed in place: then it was read.
-        if (!tree.GetItemText(check.hItem, szLabel, MAX_PATH) || !GetItemPath(check.hItem, szPath) ||
-            check.strPath != szPath)
+        // Swept meanwhile with its parent's reading: nothing to read.
+        if (!check.bMoved || !tree.GetItemText(check.hItem, szLabel, MAX_PATH))
             continue;
         RefreshItem(check.hItem, IsLinkedFolder(check.hItem) ? READ_LINKED : READ_CHANGED);
     }
