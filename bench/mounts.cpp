@@ -12,9 +12,10 @@
 //         launch on a local root of 10 folders; paired runs, whole processes. Target <= 1.5x.
 // calls   The calls that slowfs answers from the launch until 10 s after it, on 111,110
 //         folders, the window active. Target <= 500.
-// change  In the started window on the mount (11,110 folders), \d3 selected and expanded and
-//         the window active: a folder and a file made on the backing side, past the mount,
-//         until both panes have painted them. Target <= 5 s.
+// change  In the started window on the mount (11,110 folders), \d3 selected and expanded, the
+//         window active and left alone for 12 s (the polls back off meanwhile): a folder and
+//         a file made on the backing side, past the mount, until both panes have painted
+//         them. Target <= 5 s.
 // close   The built program on the mount (11,110 folders) with \d3's listing hung: SIGTERM
 //         until the program has ended (its main thread gone; the kernel waits out the hung
 //         call of its worker). Target <= 1 s.
@@ -179,6 +180,9 @@ int RunChangeChild(const char* pszRoot, const std::string& backing)
     const std::string madeFile = backing + "/d3/bench-made.txt";
     ::unlink(madeFile.c_str());
     ::rmdir(made.c_str());
+    // Untouched for long, as a share's folder is: its time is to be trusted.
+    const struct timespec old[2] = {{1'600'000'000, 0}, {1'600'000'000, 0}};
+    ::utimensat(AT_FDCWD, (backing + "/d3").c_str(), old, 0);
     bench::StartedFrame frame;
     if (!frame.Start(pszRoot))
         return 4;
@@ -190,9 +194,10 @@ int RunChangeChild(const char* pszRoot, const std::string& backing)
     HTREEITEM hFolder = bench::FindTreeItem(tree, u"\\d3");
     tree.Select(hFolder, TVGN_CARET);
     tree.Expand(hFolder, TVE_EXPAND);
-    // As a person works in it for a moment: the reads of what it shows are done.
+    // Left alone for a while: the reads of what it shows are done, and the polls, finding
+    // nothing, have backed off as far as they go.
     bench::WaitFor([&] { return !frame.Tree()->IsLoading(); }, 30000);
-    bench::WaitFor([] { return false; }, 3000);
+    bench::WaitFor([] { return false; }, 12000);
 
     const auto treeHas = [&] { return bench::FindTreeItem(tree, u"\\d3\\bench-made") != nullptr; };
     const auto listHas = [&] {

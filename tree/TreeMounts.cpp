@@ -190,8 +190,11 @@ void CBrowserView::LookForUnanswered()
         return;
     CTreeCtrl& tree = GetTreeCtrl();
     const DWORD dwNow = GetTickCount();
+    // A remote read has a thread at once and waits for its mount alone; a local one may wait
+    // its turn behind the hundreds of the load, which is no silence of the disk.
     for (const auto& [hItem, readOut] : m_pLoad->out) {
-        if (dwNow - readOut.dwSince >= m_pLoad->dwAnswerMs && m_pLoad->notResponding.insert(hItem).second)
+        if (readOut.bRemote && dwNow - readOut.dwSince >= m_pLoad->dwAnswerMs &&
+            m_pLoad->notResponding.insert(hItem).second)
             tree.SetItemState(hItem, TVIS_CUT, TVIS_CUT);
     }
     if (m_pLoad->out.empty()) {

@@ -83,6 +83,7 @@ TEST_F(TreeMountsTest, OnlyWhatIsShownIsReadAndExpandingReadsOnDemand)
     EXPECT_TRUE(Unread(u"\\B\\Inner"));
     EXPECT_TRUE(ChildLabels(TreeItem(u"\\A\\Sub")).empty());
     EXPECT_TRUE(TreeCtrl().ItemHasChildren(TreeItem(u"\\A")));
+    EXPECT_TRUE(TreeCtrl().GetItemState(TreeItem(u"\\"), TVIS_EXPANDED) & TVIS_EXPANDED) << "the root read on a worker";
 
     // Expanding A shows Sub, which is read now; Deep below it is not.
     Expand(u"\\A");
