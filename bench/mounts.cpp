@@ -1,7 +1,7 @@
 // Folvane on a slow FUSE mount (slowfs, bench/slowfs: a passthrough that adds a delay to every
 // call and counts the calls), as on a network share: each figure against its target.
 //
-//   mounts [--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|calls|change|close|f5]
+//   mounts [--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|calls|change|close|f5|cap]
 //
 // The hierarchies are launch's (fan-out 10, depth 4 and 5: 11,110 and 111,110 folders, three
 // empty files in each folder, made once under HOSTDIR/folvane-bench), each served through
@@ -19,6 +19,9 @@
 // close   The built program on the mount (11,110 folders) with \d3's listing hung: SIGTERM
 //         until the program has ended (its main thread gone; the kernel waits out the hung
 //         call of its worker). Target <= 1 s.
+// cap     A person's expanding \d3 on the mount (11,110 folders) until its ten subfolders,
+//         shown now, are read, with 1, 2, 4, 8 and 16 requests to the mount at a time: what
+//         the cap costs a person, against how hard the share is asked. No target.
 // f5      F5 on the local 111,110 folders once the tree is whole, nothing changed: the status
 //         call of every folder that F5 now makes whatever the watches say. No target; the
 //         100 ms that the window may be held is the measure.
@@ -34,6 +37,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <cerrno>
@@ -53,6 +57,7 @@
 #include "list/FolderView.h"
 #include "res/resource.h"
 #include "tree/BrowserView.h"
+#include "tree/TreeLoad.h"
 
 extern char** environ;
 
@@ -61,6 +66,7 @@ namespace {
 constexpr const char kStayChild[] = "--mounts-stay-child";
 constexpr const char kChangeChild[] = "--mounts-change-child";
 constexpr const char kRefreshChild[] = "--mounts-refresh-child";
+constexpr const char kExpandChild[] = "--mounts-expand-child";
 constexpr unsigned kChildBoundS = 300;
 constexpr int kChangeBoundMs = 10000;
 
@@ -238,6 +244,46 @@ int RunRefreshChild(const char* pszRoot)
     ::_exit(0);
 }
 
+// argv: kExpandChild root cap: prints "ms" from a person's expanding \d3 (selected and read
+// before) until the reads of its ten subfolders, shown now, are back, with cap requests to
+// the mount at a time.
+int RunExpandChild(const char* pszRoot, const char* pszCap)
+{
+    ::alarm(kChildBoundS);
+    bench::StartedFrame frame;
+    if (!frame.Start(pszRoot))
+        return 4;
+    CBrowserView* pTree = frame.Tree();
+    pTree->m_pLoad->nPerMount = std::atoi(pszCap);
+    CTreeCtrl& tree = pTree->GetTreeCtrl();
+    if (!bench::WaitFor([&] { return !pTree->IsLoading() && bench::FindTreeItem(tree, u"\\d3"); }, 60000))
+        return 4;
+    HTREEITEM hFolder = bench::FindTreeItem(tree, u"\\d3");
+    tree.Select(hFolder, TVGN_CARET);
+    if (!bench::WaitFor([&] { return !pTree->IsLoading(); }, 60000))
+        return 4;
+    auto* pWidget = static_cast<QWidget*>(pTree->GetWidget());
+    pWidget->setFocus();
+    QApplication::processEvents();
+    const double start = Now();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(pWidget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(pWidget, &release);
+    const bool bRead = bench::WaitFor(
+        [&] {
+            for (HTREEITEM h = tree.GetChildItem(hFolder); h; h = tree.GetNextSiblingItem(h)) {
+                if (pTree->IsItemUnread(h))
+                    return false;
+            }
+            return tree.GetChildItem(hFolder) != nullptr;
+        },
+        60000);
+    std::printf("%.3f\n", bRead ? Now() - start : -1.0);
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
 // ---- Measures ---------------------------------------------------------------------------------
 
 // Whether the process has ended: its main thread gone (what is left waits in the kernel).
@@ -325,6 +371,8 @@ int main(int argc, char** argv)
         return RunChangeChild(argv[2], argv[3]);
     if (bench::ChildMode(argc, argv, kRefreshChild, 1))
         return RunRefreshChild(argv[2]);
+    if (bench::ChildMode(argc, argv, kExpandChild, 2))
+        return RunExpandChild(argv[2], argv[3]);
 
     bench::SetProgramName("mounts");
     unsigned long long runs = 5;
@@ -333,7 +381,7 @@ int main(int argc, char** argv)
     std::string only;
     bool bSkipBig = false;
     bench::Options options(
-        "[--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|calls|change|close|f5]");
+        "[--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|calls|change|close|f5|cap]");
     options.Count("--runs", runs, 1, 1000)
         .Count("--delay-us", delayUs, 0, 1000000)
         .Text("--dir", dir)
@@ -464,6 +512,26 @@ int main(int argc, char** argv)
         }
         if (!ms.empty())
             Verdict("SIGTERM until the program has ended, \\d3 hung (median)", bench::Median(ms), 1000, " ms");
+    }
+
+    if (wanted("cap")) {
+        for (const char* pszCap : {"1", "2", "4", "8", "16"}) {
+            std::vector<double> ms;
+            for (unsigned long long i = 0; i < runs; ++i) {
+                bench::Sample sample;
+                if (!bench::TimeProcess(bench::Side{{self, kExpandChild, midPoint, pszCap},
+                                                    env,
+                                                    [](bench::Sample& s) { return !s.output.empty(); }},
+                                        sample)) {
+                    bFailed = true;
+                    break;
+                }
+                ms.push_back(std::strtod(sample.output.c_str(), nullptr));
+            }
+            if (!ms.empty())
+                std::printf("  expanding \\d3 until its 10 subfolders are read, %2s at a time (median): %.1f ms\n",
+                            pszCap, bench::Median(ms));
+        }
     }
 
     if (wanted("f5") && bBig) {
