@@ -22,7 +22,7 @@ BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector
     const BOOL bWatched = !hWatch || WatchFolder(hWatch, pszFolder);
     // The time before the listing: a change made while it runs moves the time past it.
     if (pStamp && pbStamped)
-        *pbStamped = GetFolderWriteTime(pszFolder, &pStamp->ftWrite, &pStamp->bSettled);
+        *pbStamped = TakeFolderStamp(pszFolder, pStamp);
     CFileFinder finder;
     WIN32_FIND_DATAW* pFindData = nullptr;
     WCHAR szChild[MAX_PATH];
@@ -43,14 +43,25 @@ BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector
     return bWatched;
 }
 
+BOOL TakeFolderStamp(LPCWSTR pszFolder, CFolderStamp* pStamp)
+{
+    return GetFolderWriteTime(pszFolder, &pStamp->ftWrite, &pStamp->bSettled, &pStamp->ftChange);
+}
+
+BOOL FolderStampMoved(const CFolderStamp& recorded, const CFolderStamp& now)
+{
+    const auto same = [](const FILETIME& a, const FILETIME& b) {
+        return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+    };
+    return !recorded.bSettled || !same(recorded.ftWrite, now.ftWrite) || !same(recorded.ftChange, now.ftChange);
+}
+
 void CheckFolders(std::vector<CFolderCheck>& checks)
 {
     for (CFolderCheck& check : checks) {
         CFolderStamp now;
-        const BOOL bStamped = GetFolderWriteTime(check.strPath.c_str(), &now.ftWrite, &now.bSettled);
-        check.bMoved = !bStamped || !check.bRecorded || !check.recorded.bSettled ||
-                       now.ftWrite.dwLowDateTime != check.recorded.ftWrite.dwLowDateTime ||
-                       now.ftWrite.dwHighDateTime != check.recorded.ftWrite.dwHighDateTime;
+        check.bMoved = !TakeFolderStamp(check.strPath.c_str(), &now) || !check.bRecorded ||
+                       FolderStampMoved(check.recorded, now);
     }
 }
 
@@ -108,7 +119,7 @@ DWORD CFolderReads::ReadOnWorker(LPVOID pv)
     if (!bCancelled && !read.checks.empty()) {
         CheckFolders(read.checks);
     } else if (!bCancelled && read.bStampOnly) {
-        read.bStamped = GetFolderWriteTime(read.strPath.c_str(), &read.stamp.ftWrite, &read.stamp.bSettled);
+        read.bStamped = TakeFolderStamp(read.strPath.c_str(), &read.stamp);
     } else if (!bCancelled) {
         read.bUnwatched = !ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", pWork->pReads->m_hWatch,
                                              read.entries, &read.stamp, &read.bStamped);

@@ -27,11 +27,18 @@ struct CFolderEntry {
     DWORD dwAttributes;
 };
 
-// A folder's last-write time as it was just before it was read.
+// A folder's last-write and status-change times as they were just before it was read.
 struct CFolderStamp {
     FILETIME ftWrite{};
-    BOOL bSettled = FALSE;  // far enough behind now that a later change must move it
+    FILETIME ftChange{};
+    BOOL bSettled = FALSE;  // far enough behind now that a later change must move them
 };
+
+// Takes the folder's times now; FALSE when they could not be had. Safe on any thread.
+BOOL TakeFolderStamp(LPCWSTR pszFolder, CFolderStamp* pStamp);
+// Whether a folder whose times were `recorded` when it was read may have changed since,
+// by its times `now`.
+BOOL FolderStampMoved(const CFolderStamp& recorded, const CFolderStamp& now);
 
 // One folder of an F5's check: its time when it was last read, and whether it moved since.
 struct CFolderCheck {

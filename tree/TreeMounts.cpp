@@ -24,11 +24,6 @@ constexpr UINT kAnswerCheckMs = 500;
 // few enough that all workers share a large tree.
 constexpr std::size_t kChecksPerBatch = 2048;
 
-BOOL SameTime(const FILETIME& a, const FILETIME& b)
-{
-    return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
-}
-
 }  // namespace
 
 BOOL CBrowserView::IsRemoteItem(HTREEITEM hItem, ULONGLONG* pnMount)
@@ -104,8 +99,7 @@ void CBrowserView::RecordStamp(HTREEITEM hItem, BOOL bStamped, const CFolderStam
 BOOL CBrowserView::StampMoved(HTREEITEM hItem, BOOL bStamped, const CFolderStamp& now)
 {
     const auto found = m_pLoad->stamps.find(hItem);
-    return !bStamped || found == m_pLoad->stamps.end() || !found->second.bSettled ||
-           !SameTime(found->second.ftWrite, now.ftWrite);
+    return !bStamped || found == m_pLoad->stamps.end() || FolderStampMoved(found->second, now);
 }
 
 void CBrowserView::TakePoll(const CFolderRead& read, BOOL bAgain)

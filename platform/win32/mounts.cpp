@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -244,7 +245,7 @@ BOOL GetFolderFileSystem(LPCWSTR pszFolder, DWORD* pdwKind, ULONGLONG* pnMountId
     });
 }
 
-BOOL GetFolderWriteTime(LPCWSTR pszFolder, FILETIME* pftWrite, BOOL* pbSettled)
+BOOL GetFolderWriteTime(LPCWSTR pszFolder, FILETIME* pftWrite, BOOL* pbSettled, FILETIME* pftChange)
 {
     if (!pftWrite || !pbSettled)
         return Fail(ERROR_INVALID_PARAMETER);
@@ -260,17 +261,20 @@ BOOL GetFolderWriteTime(LPCWSTR pszFolder, FILETIME* pftWrite, BOOL* pbSettled)
         // see a change made there.
         struct statx st;
         if (::statx(parent.Get(), path.bRoot ? "." : path.name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_FORCE_SYNC,
-                    STATX_MTIME, &st) != 0) {
+                    STATX_MTIME | STATX_CTIME, &st) != 0) {
             const int err = errno;
             return Fail(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
         }
         *pftWrite = FileTimeFromTimestamp(st.stx_mtime);
+        if (pftChange)
+            *pftChange = FileTimeFromTimestamp(st.stx_ctime);
         const std::int64_t nNow = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                       std::chrono::system_clock::now().time_since_epoch())
                                       .count();
-        const std::int64_t nWritten = static_cast<std::int64_t>(st.stx_mtime.tv_sec) * 1'000'000'000 +
-                                      st.stx_mtime.tv_nsec;
-        *pbSettled = nNow - nWritten > kSettledNs;
+        const auto ns = [](const struct statx_timestamp& ts) {
+            return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+        };
+        *pbSettled = nNow - std::max(ns(st.stx_mtime), ns(st.stx_ctime)) > kSettledNs;
         return TRUE;
     });
 }

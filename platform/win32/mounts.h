@@ -36,7 +36,8 @@ BOOL GetFolderFileSystem(LPCWSTR pszFolder, DWORD* pdwKind, ULONGLONG* pnMountId
 // is, every folder below it lies on the folder's own.
 BOOL FolderHoldsMountPoints(LPCWSTR pszFolder);
 
-// The folder's last-write time, in one status call. *pbSettled is FALSE while that time lies
-// so close to now that a change made at once would not move it (coarse clocks, file systems
-// that keep times in seconds): only a reading can tell then.
-BOOL GetFolderWriteTime(LPCWSTR pszFolder, FILETIME* pftWrite, BOOL* pbSettled);
+// The folder's last-write time, and when given the time its status last changed (which no
+// program can set back, as one restoring times sets the other), in one status call.
+// *pbSettled is FALSE while either lies so close to now that a change made at once would not
+// move it (coarse clocks, file systems that keep times in seconds): only a reading can tell.
+BOOL GetFolderWriteTime(LPCWSTR pszFolder, FILETIME* pftWrite, BOOL* pbSettled, FILETIME* pftChange = nullptr);

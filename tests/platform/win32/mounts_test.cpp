@@ -90,12 +90,19 @@ TEST(Mounts, AFolderIsFoundOnItsMount)
     EXPECT_FALSE(GetFolderFileSystem(u"\\A\\..", &dwKind, &nInner)) << "no device path";
 
     FILETIME ft{};
+    FILETIME ftChange{};
     BOOL bSettled = TRUE;
     ASSERT_TRUE(GetFolderWriteTime(u"\\A", &ft, &bSettled));
     EXPECT_FALSE(bSettled) << "made just now";
+    // A time set back: the write time says so, the status change does not, and a folder
+    // changed just now is not settled whatever its write time claims.
     device.ModifiedAt("A", 1'600'000'000);
-    ASSERT_TRUE(GetFolderWriteTime(u"\\A", &ft, &bSettled));
-    EXPECT_TRUE(bSettled);
+    ASSERT_TRUE(GetFolderWriteTime(u"\\A", &ft, &bSettled, &ftChange));
+    const ULONGLONG nWrite = (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+    const ULONGLONG nChange = (static_cast<ULONGLONG>(ftChange.dwHighDateTime) << 32) | ftChange.dwLowDateTime;
+    EXPECT_EQ(nWrite, 1'600'000'000ULL * 10'000'000 + 116'444'736'000'000'000ULL);
+    EXPECT_GT(nChange, nWrite);
+    EXPECT_FALSE(bSettled);
     EXPECT_FALSE(GetFolderWriteTime(u"\\Gone", &ft, &bSettled));
 
     // Mounted after the table was first read: the kernel's word that it changed is heeded.
