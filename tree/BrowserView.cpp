@@ -82,7 +82,16 @@ BOOL CBrowserView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD d
 
     tree.SetImageList(GetFolderImages(), TVSIL_NORMAL);
     // The root's own level now, everything below it beside the UI once the window shows.
-    RefreshItem(hRoot, StartLoad() ? READ_LEVEL : READ_DEEP);
+    // A root on a remote mount is read on a worker too; it shows an expand button until then.
+    const BOOL bLoad = StartLoad();
+    if (bLoad && IsRemoteItem(hRoot)) {
+        TVITEMW item{};
+        item.mask = TVIF_CHILDREN;
+        item.hItem = hRoot;
+        item.cChildren = 1;
+        tree.SetItem(&item);
+    }
+    RefreshItem(hRoot, bLoad ? READ_LEVEL : READ_DEEP);
     tree.Expand(hRoot, TVE_EXPAND);
     CopyText(m_szPath, u"\\");
     IssueReads();

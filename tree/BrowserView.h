@@ -18,6 +18,7 @@ class CFolderView;
 class CFileList;
 struct CFolderEntry;
 struct CFolderRead;
+struct CFolderStamp;
 struct CTreeLoad;
 
 class CBrowserView : public CTreeView {
@@ -55,6 +56,9 @@ public:
     // not read yet shows an expand button and is read at once when selected or expanded.
     BOOL IsLoading() const;
     BOOL IsItemUnread(HTREEITEM hItem);
+    // A folder whose read has not come back within a few seconds (TreeMounts.cpp): its item
+    // shows dimmed until it does.
+    BOOL IsItemNotResponding(HTREEITEM hItem);
 
     // Drag and drop (TreeDrag.cpp), driven by the main frame while a drag runs. The
     // position is in the tree's client coordinates; the drop uses the key flags of the
@@ -103,8 +107,11 @@ private:
         READ_LEVEL,    // the item's children now; new ones are read by the background load
         READ_CHANGED,  // the item's children now, and below the new ones, all of it now
     };
-    // The mark-and-sweep of one item to the given depth.
+    // The mark-and-sweep of one item to the given depth; a folder of a remote mount is read
+    // on a worker instead, and merged when its reading comes back.
     void RefreshItem(HTREEITEM hItem, ReadDepth nDepth);
+    // The same, read here and now whatever the file system.
+    void ReadItemNow(HTREEITEM hItem, ReadDepth nDepth);
     // The full walk of the subtree below hItem, every folder read again now.
     void WalkAgain(HTREEITEM hItem);
     // The mark-and-sweep of hItem's children against a reading of its folder.
@@ -118,6 +125,25 @@ private:
     // Reads an item that the background load has not reached, at once; FALSE when there
     // was nothing to read.
     BOOL ReadUnreadItem(HTREEITEM hItem);
+
+    // Remote mounts (TreeMounts.cpp). Whether the item's folder lies on one, and which.
+    BOOL IsRemoteItem(HTREEITEM hItem, ULONGLONG* pnMount = nullptr);
+    // Whether the children of hParent show: the root item's always, others' while expanded.
+    BOOL IsShownParent(HTREEITEM hParent);
+    // Has the item read again on a worker, and with bSubtree every folder read below it.
+    void RequestRead(HTREEITEM hItem, BOOL bSubtree);
+    void NoteReadOut(HTREEITEM hItem, BOOL bRemote, ULONGLONG nMount);
+    void RecordStamp(HTREEITEM hItem, BOOL bStamped, const CFolderStamp& stamp);
+    // Whether the folder may have changed since it was read, by its time now.
+    BOOL StampMoved(HTREEITEM hItem, BOOL bStamped, const CFolderStamp& now);
+    void TakePoll(const CFolderRead& read, BOOL bAgain);
+    void PollShownFolders();
+    void OnPollTimer();
+    void LookForUnanswered();
+    // F5: every folder the tree holds is checked against the disk, those of local disks by
+    // their times, in batches on the workers, and those that moved are read again.
+    void CheckAllFolders();
+    void TakeChecks(const CFolderRead& read);
 
     // Following the file system (TreeWatch.cpp). Reads again the folders whose watches
     // saw changes since they were last read, and adds each changed folder's path to

@@ -4,6 +4,7 @@
 
 #include "fileops/FileFinder.h"
 #include "platform/win32/folder_watch.h"
+#include "platform/win32/mounts.h"
 #include "platform/win32/work_queue.h"
 
 BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder)
@@ -14,10 +15,14 @@ BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder)
     return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND || dwError == ERROR_ACCESS_DENIED;
 }
 
-BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries)
+BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries,
+                       CFolderStamp* pStamp, BOOL* pbStamped)
 {
     entries.clear();
     const BOOL bWatched = !hWatch || WatchFolder(hWatch, pszFolder);
+    // The time before the listing: a change made while it runs moves the time past it.
+    if (pStamp && pbStamped)
+        *pbStamped = TakeFolderStamp(pszFolder, pStamp);
     CFileFinder finder;
     WIN32_FIND_DATAW* pFindData = nullptr;
     WCHAR szChild[MAX_PATH];
@@ -36,6 +41,28 @@ BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector
     }
     delete pFindData;
     return bWatched;
+}
+
+BOOL TakeFolderStamp(LPCWSTR pszFolder, CFolderStamp* pStamp)
+{
+    return GetFolderWriteTime(pszFolder, &pStamp->ftWrite, &pStamp->bSettled, &pStamp->ftChange);
+}
+
+BOOL FolderStampMoved(const CFolderStamp& recorded, const CFolderStamp& now)
+{
+    const auto same = [](const FILETIME& a, const FILETIME& b) {
+        return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+    };
+    return !recorded.bSettled || !same(recorded.ftWrite, now.ftWrite) || !same(recorded.ftChange, now.ftChange);
+}
+
+void CheckFolders(std::vector<CFolderCheck>& checks)
+{
+    for (CFolderCheck& check : checks) {
+        CFolderStamp now;
+        check.bMoved = !TakeFolderStamp(check.strPath.c_str(), &now) || !check.bRecorded ||
+                       FolderStampMoved(check.recorded, now);
+    }
 }
 
 namespace {
@@ -72,7 +99,8 @@ BOOL CFolderReads::Queue(const std::shared_ptr<CFolderReads>& pReads, std::uniqu
         return FALSE;
     pWork->pReads = pReads;
     pWork->pRead = std::move(pRead);
-    if (QueueUserWorkItem(&CFolderReads::ReadOnWorker, pWork, 0))
+    const DWORD dwFlags = pWork->pRead->bLong ? WT_EXECUTELONGFUNCTION : WT_EXECUTEDEFAULT;
+    if (QueueUserWorkItem(&CFolderReads::ReadOnWorker, pWork, dwFlags))
         return TRUE;
     pRead = std::move(pWork->pRead);
     delete pWork;
@@ -88,9 +116,14 @@ DWORD CFolderReads::ReadOnWorker(LPVOID pv)
         std::lock_guard<std::mutex> lock(pWork->pReads->m_mutex);
         bCancelled = pWork->pReads->m_bCancelled;
     }
-    if (!bCancelled)
+    if (!bCancelled && !read.checks.empty()) {
+        CheckFolders(read.checks);
+    } else if (!bCancelled && read.bStampOnly) {
+        read.bStamped = TakeFolderStamp(read.strPath.c_str(), &read.stamp);
+    } else if (!bCancelled) {
         read.bUnwatched = !ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", pWork->pReads->m_hWatch,
-                                             read.entries);
+                                             read.entries, &read.stamp, &read.bStamped);
+    }
     pWork->pReads->File(std::move(pWork->pRead));
     return 0;
 }

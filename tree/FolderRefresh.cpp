@@ -70,12 +70,30 @@ void CBrowserView::WalkAgain(HTREEITEM hItem)
         if (!GetTreeCtrl().GetParentItem(hItem))
             m_pLoad->bUnwatched = FALSE;
     }
+    // A remote mount's subtree is read again on the workers, as far as it was read.
+    if (m_pLoad && IsRemoteItem(hItem)) {
+        RequestRead(hItem, TRUE);
+        IssueReads();
+        return;
+    }
     // Below a link the tree never walks by itself (no loops, nothing outside the root): a
     // refresh asked for such an item loads its own children only.
     RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_DEEP);
 }
 
 void CBrowserView::RefreshItem(HTREEITEM hItem, ReadDepth nDepth)
+{
+    // A folder of a remote mount is never read on the UI thread, which a share that stops
+    // answering would hold: a worker reads it, and what it holds below that was read.
+    if (m_pLoad && IsRemoteItem(hItem)) {
+        RequestRead(hItem, nDepth == READ_DEEP);
+        IssueReads();
+        return;
+    }
+    ReadItemNow(hItem, nDepth);
+}
+
+void CBrowserView::ReadItemNow(HTREEITEM hItem, ReadDepth nDepth)
 {
     CTreeCtrl& tree = GetTreeCtrl();
     std::vector<CFolderEntry> entries;
@@ -84,8 +102,13 @@ void CBrowserView::RefreshItem(HTREEITEM hItem, ReadDepth nDepth)
     // children after its refresh.
     if (GetItemPath(hItem, szFolder)) {
         HANDLE hWatch = m_pLoad ? m_pLoad->pReads->Watches() : nullptr;
-        if (!ReadFolderEntries(szFolder, tree.GetParentItem(hItem) == nullptr, hWatch, entries))
+        CFolderStamp stamp;
+        BOOL bStamped = FALSE;
+        if (!ReadFolderEntries(szFolder, tree.GetParentItem(hItem) == nullptr, hWatch, entries,
+                               m_pLoad ? &stamp : nullptr, &bStamped))
             m_pLoad->bUnwatched = TRUE;
+        if (m_pLoad)
+            RecordStamp(hItem, bStamped, stamp);
     }
     MergeChildren(hItem, entries, nDepth);
 }
@@ -94,8 +117,8 @@ void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry
 {
     CTreeCtrl& tree = GetTreeCtrl();
     // Read now, whatever the background load had planned for it.
-    if (const DWORD_PTR dwData = tree.GetItemData(hItem); dwData & ITEM_UNREAD) {
-        tree.SetItemData(hItem, dwData & ~ITEM_UNREAD);
+    if (const DWORD_PTR dwData = tree.GetItemData(hItem); dwData & (ITEM_UNREAD | ITEM_REREAD)) {
+        tree.SetItemData(hItem, dwData & ~(ITEM_UNREAD | ITEM_REREAD));
         TVITEMW item{};
         item.mask = TVIF_CHILDREN;
         item.hItem = hItem;

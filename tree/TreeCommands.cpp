@@ -6,6 +6,7 @@
 #include "res/resource.h"
 #include "tree/BrowserView.h"
 #include "tree/FolderReads.h"
+#include "tree/TreeLoad.h"
 
 BEGIN_MESSAGE_MAP(CBrowserView, CTreeView)
     ON_COMMAND(ID_GO_UP, OnGoUp)
@@ -43,9 +44,14 @@ void CBrowserView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     HTREEITEM hItem = pNMTreeView->itemNew.hItem;
     GetItemPath(hItem, m_szPath);
     // Selecting a linked folder is how a person walks into it: its own children load now.
-    // So do those of a folder that the background load has not reached.
-    if (hItem && !ReadUnreadItem(hItem) && IsLinkedFolder(hItem))
+    // So do those of a folder that the background load has not reached. On a remote mount
+    // the folder is read again on a worker, linked or not: the UI thread asks it nothing.
+    if (hItem && m_pLoad && IsRemoteItem(hItem)) {
+        RequestRead(hItem, FALSE);
+        IssueReads();
+    } else if (hItem && !ReadUnreadItem(hItem) && IsLinkedFolder(hItem)) {
         RefreshFolder(hItem);
+    }
     if (m_pFolderView)
         m_pFolderView->FillList(m_szPath);
     *pResult = 0;
@@ -53,7 +59,8 @@ void CBrowserView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
 
 void CBrowserView::OnViewRefresh()
 {
-    RefreshFolder(nullptr);
+    // The person's F5 trusts no watch: every folder is checked against the disk.
+    CheckAllFolders();
     if (m_pFolderView)
         m_pFolderView->FillList(m_szPath);
 }
@@ -89,8 +96,18 @@ void CBrowserView::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult)
     const NMTREEVIEWW* pNMTreeView = reinterpret_cast<const NMTREEVIEWW*>(pNMHDR);
     HTREEITEM hItem = pNMTreeView->itemNew.hItem;
     // Expanding is the other way into a linked folder, or into one not loaded yet.
-    if (hItem && (GetTreeCtrl().GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED) && !ReadUnreadItem(hItem) &&
-        IsLinkedFolder(hItem))
+    const BOOL bExpanded = hItem && (GetTreeCtrl().GetItemState(hItem, TVIS_EXPANDED) & TVIS_EXPANDED);
+    const BOOL bRemote = bExpanded && m_pLoad && IsRemoteItem(hItem);
+    if (bExpanded && !ReadUnreadItem(hItem) && !bRemote && IsLinkedFolder(hItem))
         RefreshFolder(hItem);
+    // On a remote mount the children now shown are read, to know their expand buttons.
+    if (bRemote) {
+        CTreeCtrl& tree = GetTreeCtrl();
+        for (HTREEITEM hChild = tree.GetChildItem(hItem); hChild; hChild = tree.GetNextSiblingItem(hChild)) {
+            if (IsItemUnread(hChild))
+                m_pLoad->waiting.push_back(hChild);
+        }
+        IssueReads();
+    }
     *pResult = 0;
 }

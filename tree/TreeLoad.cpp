@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "platform/win32/mounts.h"
 #include "platform/win32/text.h"
 #include "platform/win32/work_queue.h"
 #include "tree/BrowserView.h"
@@ -25,7 +26,8 @@ constexpr DWORD kSliceMs = 12;
 
 BOOL CBrowserView::IsLoading() const
 {
-    return m_pLoad && (!m_pLoad->waiting.empty() || m_pLoad->nReadsOut > 0 || !m_pLoad->results.empty());
+    return m_pLoad &&
+           (!m_pLoad->waiting.empty() || !m_pLoad->out.empty() || !m_pLoad->results.empty() || m_pLoad->nChecksOut > 0);
 }
 
 BOOL CBrowserView::IsItemUnread(HTREEITEM hItem)
@@ -51,37 +53,66 @@ void CBrowserView::IssueReads()
 {
     if (!m_pLoad)
         return;
-    const int nLimit = ReadsInFlight();
+    CTreeCtrl& tree = GetTreeCtrl();
+    const std::size_t nLimit = static_cast<std::size_t>(ReadsInFlight());
     WCHAR szPath[MAX_PATH];
-    while (m_pLoad->nReadsOut < nLimit && !m_pLoad->waiting.empty()) {
+    // Folders of remote mounts that have their fill of requests out, in the order taken.
+    std::vector<HTREEITEM> later;
+    while (m_pLoad->out.size() < nLimit && !m_pLoad->waiting.empty()) {
         HTREEITEM hItem = m_pLoad->waiting.back();
         m_pLoad->waiting.pop_back();
         // Read meanwhile (selected, expanded, refreshed), or gone with a sweep.
-        if (!IsItemUnread(hItem))
+        const DWORD_PTR dwData = tree.GetItemData(hItem);
+        if (!(dwData & (ITEM_UNREAD | ITEM_REREAD)))
             continue;
+        // One read of a folder at a time; one asked for while it is out follows it.
+        if (const auto found = m_pLoad->out.find(hItem); found != m_pLoad->out.end()) {
+            if (dwData & ITEM_REREAD)
+                found->second.bAgain = TRUE;
+            continue;
+        }
+        if (!GetItemPath(hItem, szPath)) {
+            ReadItemNow(hItem, READ_LEVEL);
+            continue;
+        }
+        DWORD dwKind = FILE_SYSTEM_LOCAL;
+        ULONGLONG nMount = 0;
+        GetFolderFileSystem(szPath, &dwKind, &nMount);
+        const BOOL bRemote = dwKind != FILE_SYSTEM_LOCAL;
+        if (bRemote) {
+            // Of a remote mount only what is shown is read: a folder whose parent is
+            // collapsed waits until the person opens the parent.
+            if (!(dwData & ITEM_REREAD) && !IsShownParent(tree.GetParentItem(hItem)))
+                continue;
+            if (m_pLoad->outPerMount[nMount] >= m_pLoad->nPerMount) {
+                later.push_back(hItem);
+                continue;
+            }
+        }
         auto pRead = std::unique_ptr<CFolderRead>(new (std::nothrow) CFolderRead);
-        if (!pRead || !GetItemPath(hItem, szPath)) {
-            RefreshItem(hItem, READ_LEVEL);
+        if (!pRead) {
+            ReadItemNow(hItem, READ_LEVEL);
             continue;
         }
         pRead->hItem = hItem;
         pRead->strPath = szPath;
         pRead->nGeneration = m_pLoad->nGeneration;
+        pRead->bLong = bRemote;
         if (CFolderReads::Queue(m_pLoad->pReads, pRead))
-            ++m_pLoad->nReadsOut;
+            NoteReadOut(hItem, bRemote, nMount);
         else
-            RefreshItem(hItem, READ_LEVEL);  // no worker to be had: this one is read here
+            ReadItemNow(hItem, READ_LEVEL);  // no worker to be had: this one is read here
     }
+    // The first taken on top again.
+    m_pLoad->waiting.insert(m_pLoad->waiting.end(), later.rbegin(), later.rend());
 }
 
 LRESULT CBrowserView::OnFoldersRead(WPARAM, LPARAM)
 {
     if (!m_pLoad)
         return 0;
-    for (auto& pRead : m_pLoad->pReads->TakeResults()) {
+    for (auto& pRead : m_pLoad->pReads->TakeResults())
         m_pLoad->results.push_back(std::move(pRead));
-        --m_pLoad->nReadsOut;
-    }
     const DWORD dwStart = GetTickCount();
     while (!m_pLoad->results.empty()) {
         std::unique_ptr<CFolderRead> pRead = std::move(m_pLoad->results.front());
@@ -100,19 +131,48 @@ LRESULT CBrowserView::OnFoldersRead(WPARAM, LPARAM)
 
 void CBrowserView::ApplyRead(const CFolderRead& read)
 {
-    // Read meanwhile, or gone: the result has nothing left to do.
-    if (!IsItemUnread(read.hItem))
+    if (!read.hItem) {
+        --m_pLoad->nChecksOut;
+        TakeChecks(read);
         return;
+    }
+    CTreeCtrl& tree = GetTreeCtrl();
+    BOOL bAgain = FALSE;
+    if (const auto found = m_pLoad->out.find(read.hItem); found != m_pLoad->out.end()) {
+        bAgain = found->second.bAgain;
+        if (found->second.bRemote)
+            --m_pLoad->outPerMount[found->second.nMount];
+        m_pLoad->out.erase(found);
+    }
+    // It answered, late or not.
+    if (m_pLoad->notResponding.erase(read.hItem))
+        tree.SetItemState(read.hItem, 0, TVIS_CUT);
     WCHAR szPath[MAX_PATH];
+    WCHAR szLabel[MAX_PATH];
+    // Gone: the result has nothing left to do.
+    if (!tree.GetItemText(read.hItem, szLabel, MAX_PATH))
+        return;
+    const BOOL bSamePath = GetItemPath(read.hItem, szPath) && read.strPath == szPath;
+    if (read.bStampOnly) {
+        if (bSamePath)
+            TakePoll(read, bAgain);
+        return;
+    }
+    // Read meanwhile: the result has nothing left to do.
+    if (!(tree.GetItemData(read.hItem) & (ITEM_UNREAD | ITEM_REREAD)))
+        return;
     // Renamed or moved under the reading's feet, or read before a refresh that may have
     // changed it: read again.
-    if (read.nGeneration != m_pLoad->nGeneration || !GetItemPath(read.hItem, szPath) || read.strPath != szPath) {
+    if (read.nGeneration != m_pLoad->nGeneration || !bSamePath) {
         m_pLoad->waiting.push_back(read.hItem);
         return;
     }
     if (read.bUnwatched)
         m_pLoad->bUnwatched = TRUE;
+    RecordStamp(read.hItem, read.bStamped, read.stamp);
     MergeChildren(read.hItem, read.entries, READ_LEVEL);
+    if (bAgain)
+        RequestRead(read.hItem, FALSE);
 }
 
 BOOL CBrowserView::ReadUnreadItem(HTREEITEM hItem)

@@ -52,8 +52,14 @@ BOOL CBrowserView::RefreshChangedFolders(std::vector<std::u16string>* pChanged)
             ++m_pLoad->nGeneration;
             continue;
         }
-        RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
+        // A remote mount's folder goes to a worker; whether it lies in a link is not asked
+        // of the mount here.
+        if (IsRemoteItem(hItem))
+            RequestRead(hItem, FALSE);
+        else
+            RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
     }
+    IssueReads();
     return TRUE;
 }
 
@@ -89,6 +95,10 @@ LRESULT CBrowserView::OnFoldersChanged(WPARAM, LPARAM)
 
 void CBrowserView::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == TIMER_POLL)
+        OnPollTimer();
+    else if (nIDEvent == TIMER_ANSWER)
+        LookForUnanswered();
     if (nIDEvent != TIMER_FOLLOW)
         return;
     // Nothing moves under a label being edited or a box being answered; the timer keeps

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include <QGuiApplication>
+#include <QPalette>
+
 static_assert(sizeof(void*) == 8, "a handle packs a slot and its generation into a pointer");
 
 namespace {
@@ -321,6 +324,15 @@ void TreeModel::SetForcesChildren(Slot slot, bool bForce)
     node.flags = bForce ? (node.flags | kForceChildren) : (node.flags & ~kForceChildren);
 }
 
+void TreeModel::SetDimmed(Slot slot, bool bDimmed)
+{
+    Node& node = NodeAt(slot);
+    if (((node.flags & kDimmed) != 0) == bDimmed)
+        return;
+    node.flags = bDimmed ? (node.flags | kDimmed) : (node.flags & ~kDimmed);
+    Changed(slot);
+}
+
 QModelIndex TreeModel::IndexOf(Slot slot) const
 {
     if (slot == kNone)
@@ -376,6 +388,11 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const
         return LabelString(slot);
     case Qt::DecorationRole:
         return m_iconSource ? m_iconSource(Image(slot), SelectedImage(slot)) : QVariant();
+    case Qt::ForegroundRole:
+        // As the palette draws what cannot be used now.
+        if (IsDimmed(slot))
+            return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+        return QVariant();
     default:
         return QVariant();
     }

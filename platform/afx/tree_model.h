@@ -76,6 +76,8 @@ public:
     // A button before the item although it has no children yet: the owner fills it when it opens.
     bool ForcesChildren(Slot slot) const { return (NodeAt(slot).flags & kForceChildren) != 0; }
     void SetForcesChildren(Slot slot, bool bForce);
+    bool IsDimmed(Slot slot) const { return (NodeAt(slot).flags & kDimmed) != 0; }
+    void SetDimmed(Slot slot, bool bDimmed);
 
     QModelIndex IndexOf(Slot slot) const;
     static Slot SlotOf(const QModelIndex& index)
@@ -98,6 +100,7 @@ private:
     static constexpr std::uint32_t kInline = 12;
     static constexpr std::uint8_t kLive = 0x01;
     static constexpr std::uint8_t kForceChildren = 0x02;
+    static constexpr std::uint8_t kDimmed = 0x04;
     struct Node {
         LPARAM lParam;
         Slot* children;  // room for nChildren rounded up to a power of two

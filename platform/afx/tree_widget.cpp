@@ -250,6 +250,8 @@ UINT TreeWidget::State(Slot slot, UINT nMask) const
         state |= TVIS_DROPHILITED;
     if (IsExpanded(slot))
         state |= TVIS_EXPANDED;
+    if (m_pModel->IsDimmed(slot))
+        state |= TVIS_CUT;
     return state & nMask;
 }
 
@@ -261,7 +263,7 @@ void TreeWidget::FillItem(TVITEMW& item, Slot slot) const
     item.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     item.hItem = Handle(slot);
     item.lParam = m_pModel->Param(slot);
-    item.stateMask = TVIS_SELECTED | TVIS_DROPHILITED | TVIS_EXPANDED;
+    item.stateMask = TVIS_SELECTED | TVIS_CUT | TVIS_DROPHILITED | TVIS_EXPANDED;
     item.state = State(slot, item.stateMask);
     item.iImage = m_pModel->Image(slot);
     item.iSelectedImage = m_pModel->SelectedImage(slot);
@@ -320,6 +322,8 @@ bool TreeWidget::SetItem(const TVITEMW& item)
     if (bChanged)
         m_pModel->Changed(slot);
     if (item.mask & TVIF_STATE) {
+        if (item.stateMask & TVIS_CUT)
+            m_pModel->SetDimmed(slot, (item.state & TVIS_CUT) != 0);
         if (item.stateMask & TVIS_EXPANDED)
             Expand(slot, (item.state & TVIS_EXPANDED) ? TVE_EXPAND : TVE_COLLAPSE);
         if (item.stateMask & TVIS_DROPHILITED)

@@ -109,6 +109,16 @@ UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const
     return GetItem(&item) ? (item.state & nStateMask) : 0;
 }
 
+BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask)
+{
+    TVITEMW item{};
+    item.mask = TVIF_STATE;
+    item.hItem = hItem;
+    item.state = nState;
+    item.stateMask = nStateMask;
+    return SetItem(&item);
+}
+
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const
 {
     return GetNextItem(hItem, TVGN_CHILD) != nullptr && hItem && hItem != TVI_ROOT;

@@ -24,6 +24,8 @@ constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
 constexpr UINT TVIF_CHILDREN = 0x0040;
 
 constexpr UINT TVIS_SELECTED = 0x0002;
+// Drawn dimmed, label and all; the item works as any other.
+constexpr UINT TVIS_CUT = 0x0004;
 constexpr UINT TVIS_DROPHILITED = 0x0008;
 constexpr UINT TVIS_EXPANDED = 0x0020;
 
@@ -132,6 +134,7 @@ public:
     DWORD_PTR GetItemData(HTREEITEM hItem) const;
     BOOL SetItemData(HTREEITEM hItem, DWORD_PTR dwData);
     UINT GetItemState(HTREEITEM hItem, UINT nStateMask) const;
+    BOOL SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask);
     BOOL ItemHasChildren(HTREEITEM hItem) const;
     UINT GetCount() const;
 

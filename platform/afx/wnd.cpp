@@ -678,3 +678,9 @@ int CWnd::MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType)
     AfxModalScope modal;
     return AfxGetPresenter().ShowMessageBox(lpszText ? lpszText : u"", lpszCaption, nType);
 }
+
+HWND GetActiveWindow()
+{
+    CWnd* pWnd = WindowBridge::Window(QApplication::activeWindow());
+    return pWnd ? pWnd->GetSafeHwnd() : nullptr;
+}

@@ -98,3 +98,7 @@ protected:
     friend class WindowBridge;
     DECLARE_MESSAGE_MAP()
 };
+
+// The top-level window of this program that has the desktop's focus; null while another
+// program's window has it.
+HWND GetActiveWindow();

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 
 // A setting that the device's own threads read, and may clear, while a test has set it.
 template <typename T> class SharedFault {
@@ -26,6 +29,62 @@ public:
 
 private:
     std::atomic<T> m_value;
+};
+
+// A folder whose reading (a search in it, its status) waits until it is released, as on a
+// mount that stopped answering. The device's threads wait in it while a test holds it.
+class FolderHang {
+public:
+    FolderHang() = default;
+    // A reset releases whatever waits.
+    FolderHang(const FolderHang&) {}
+    FolderHang& operator=(const FolderHang&)
+    {
+        Hang(u"");
+        return *this;
+    }
+    // "" releases.
+    void Hang(const std::u16string& strFolder)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_strFolder = strFolder;
+        }
+        m_changed.notify_all();
+    }
+    // Called by the device before it reads pszPath: a folder, or a search pattern in one.
+    void WaitWhileHung(const char16_t* pszPath)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_strFolder.empty() || !pszPath || !Names(pszPath))
+            return;
+        ++m_nWaiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return m_strFolder.empty() || !Names(pszPath); });
+        --m_nWaiting;
+    }
+    // How many reads wait in it now.
+    int Waiting()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nWaiting;
+    }
+
+private:
+    bool Names(const std::u16string& path) const
+    {
+        if (path == m_strFolder)
+            return true;
+        const std::u16string prefix = m_strFolder == u"\\" ? m_strFolder : m_strFolder + u"\\";
+        return path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0 &&
+               path.find(u'\\', prefix.size()) == std::u16string::npos &&
+               path.find_first_of(u"*?", prefix.size()) != std::u16string::npos;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::u16string m_strFolder;
+    int m_nWaiting = 0;
 };
 
 struct DeviceFaults {
@@ -82,6 +141,13 @@ struct DeviceFaults {
     SharedFault<bool> bFolderWatchOverflow = false;
     // The host file system gives no change events: no folder can be watched.
     SharedFault<bool> bNoFolderWatches = false;
+    // Folders are watched as ever, but no change is ever told, as on a network or FUSE
+    // mount, where only the changes made through this machine's kernel raise events.
+    SharedFault<bool> bSilentFolderWatches = false;
+    // Every folder counts as lying on a remote file system (a network share, FUSE).
+    SharedFault<bool> bAllFoldersRemote = false;
+    // A folder whose reading hangs until released.
+    FolderHang folderHang;
     // When 0 or more, that many further allocations inside the platform's exported calls
     // succeed and the next one throws std::bad_alloc, as when memory runs out; the test's
     // own operator new asks device::AllocationFails. -1: memory never runs out.

@@ -514,6 +514,7 @@ HANDLE FindFirstFileW(LPCWSTR lpFileName, WIN32_FIND_DATAW* lpFindFileData)
 HANDLE FindFirstFileExW(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, void* lpFindData,
                         FINDEX_SEARCH_OPS fSearchOp, void* /*lpSearchFilter*/, DWORD /*dwAdditionalFlags*/)
 {
+    DeviceFaultSettings().folderHang.WaitWhileHung(lpFileName);
     return Guarded(INVALID_HANDLE_VALUE, [&] { return FindFirst(lpFileName, fInfoLevelId, lpFindData, fSearchOp); });
 }
 

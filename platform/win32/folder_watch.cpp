@@ -369,6 +369,9 @@ void WatchSet::TakeEvent(const struct inotify_event& event)
         ForgetFolder(event.wd);
         return;
     }
+    // A mount whose changes are made elsewhere tells nothing.
+    if (DeviceFaultSettings().bSilentFolderWatches)
+        return;
     // Events of the folder itself (no name) are its parent's news, but for an unmount,
     // which shows other entries at its path and tells no parent.
     DWORD dwFlags = 0;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,34 +22,56 @@ public:
         m_nThreads = std::min(nCores, 8u);
     }
 
-    ~WorkerPool()
+    // The program's end: idle threads are joined, busy ones left to the process's end. The
+    // pool itself is never freed, so that a routine that returns late finds it still there.
+    void Stop()
     {
+        std::vector<std::thread> idle;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_bStopping = true;
+            for (Worker& worker : m_threads) {
+                if (!worker.thread.joinable())
+                    continue;
+                if (worker.bBusy)
+                    worker.thread.detach();
+                else
+                    idle.push_back(std::move(worker.thread));
+            }
         }
         m_wake.notify_all();
-        for (std::thread& thread : m_threads)
+        for (std::thread& thread : idle)
             thread.join();
     }
 
-    bool Queue(LPTHREAD_START_ROUTINE pfn, LPVOID pv)
+    bool Queue(LPTHREAD_START_ROUTINE pfn, LPVOID pv, bool bLong)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_bStopping)
             return false;
         // Threads start as the work needs them, so that a program that never queues has none.
         // A thread that cannot start leaves the work to those there are; with none, the work
-        // is refused, never queued: the caller still owns its context.
-        if (m_threads.size() < m_nThreads && m_work.size() + 1 > m_nIdle) {
+        // is refused, never queued: the caller still owns its context. A long routine may
+        // have a thread beyond the pool's own, so that routines blocked on a dead mount
+        // never starve the rest.
+        const unsigned nLong = m_nLong + (bLong ? 1 : 0);
+        const unsigned nAllowed = m_nThreads + std::min(nLong, kMostLongThreads);
+        if (m_threads.size() < nAllowed && m_work.size() + 1 > m_nIdle) {
             try {
-                m_threads.emplace_back([this] { Run(); });
+                m_threads.emplace_back();
+                Worker* pWorker = &m_threads.back();
+                pWorker->thread = std::thread([this, pWorker] { Run(*pWorker); });
             } catch (const std::exception&) {
+                if (!m_threads.empty() && !m_threads.back().thread.joinable())
+                    m_threads.pop_back();
                 if (m_threads.empty())
                     throw;
             }
         }
-        m_work.push_back({pfn, pv});
+        m_work.push_back({pfn, pv, bLong});
+        ++m_nPending;
+        if (bLong)
+            ++m_nLong;
         m_wake.notify_one();
         return true;
     }
@@ -61,6 +84,12 @@ public:
         return m_bHeld;
     }
 
+    DWORD Pending()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_nPending;
+    }
+
     void Hold(bool bHold)
     {
         {
@@ -71,60 +100,83 @@ public:
     }
 
 private:
+    static constexpr unsigned kMostLongThreads = 64;
+
     struct Work {
         LPTHREAD_START_ROUTINE pfn;
         LPVOID pv;
+        bool bLong;
+    };
+    struct Worker {
+        std::thread thread;
+        bool bBusy = false;
     };
 
-    void Run()
+    void Run(Worker& worker)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             ++m_nIdle;
             m_wake.wait(lock, [this] { return m_bStopping || (!m_work.empty() && !m_bHeld); });
             --m_nIdle;
-            if (m_work.empty() || m_bHeld)
-                return;  // stopping
+            if (m_bStopping || m_work.empty() || m_bHeld)
+                return;
             const Work work = m_work.front();
             m_work.pop_front();
+            worker.bBusy = true;
             lock.unlock();
             work.pfn(work.pv);
             lock.lock();
+            worker.bBusy = false;
+            --m_nPending;
+            if (work.bLong)
+                --m_nLong;
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Work> m_work;
-    std::vector<std::thread> m_threads;
+    // A list, so that a worker's record stays where it is while others are added.
+    std::list<Worker> m_threads;
     unsigned m_nThreads = 1;
     unsigned m_nIdle = 0;
+    unsigned m_nLong = 0;
+    DWORD m_nPending = 0;
     bool m_bStopping = false;
     bool m_bHeld = false;
 };
 
 WorkerPool& Pool()
 {
-    static WorkerPool s_pool;
-    return s_pool;
+    static WorkerPool* s_pPool = new WorkerPool;
+    // Ends the pool's threads at the program's end as far as they can be ended.
+    static struct Stopper {
+        ~Stopper() { s_pPool->Stop(); }
+    } s_stopper;
+    return *s_pPool;
 }
 
 }  // namespace
 
 BOOL QueueUserWorkItem(LPTHREAD_START_ROUTINE pfn, LPVOID pvContext, DWORD dwFlags)
 {
-    (void)dwFlags;
     if (!pfn) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     // A thread or the queue's memory that cannot be had fails as no memory.
     return Guarded(FALSE, [&] {
-        if (Pool().Queue(pfn, pvContext))
+        if (Pool().Queue(pfn, pvContext, (dwFlags & WT_EXECUTELONGFUNCTION) != 0))
             return TRUE;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     });
+}
+
+DWORD GetPendingWorkItemCount()
+{
+    return Pool().Pending();
 }
 
 DWORD GetWorkerThreadCount()
