@@ -23,10 +23,13 @@ namespace {
 constexpr off_t kAheadBytes = 1 << 20;
 // How many copies may wait, written, for their turn: each holds a descriptor.
 constexpr std::size_t kMostAhead = 64;
+// A worker that found no room sleeps until there is room for this many: woken for each
+// copy taken, the threads would spend more on waking than on copying.
+constexpr std::size_t kRoomToWake = 16;
 
 // Workers for one copy. On a local disk two threads write 20,000 small files in half the
 // time of one; more contend in the kernel (its list of unnamed files, the journal) and
-// take longer than one. A network or FUSE mount gets one.
+// gain nothing, in one folder or across many. A network or FUSE mount gets one.
 int ThreadsFor(int dirFd)
 {
     const int forced = DeviceFaultSettings().nCopyThreads;
@@ -59,14 +62,11 @@ struct CopyAhead::Job {
     std::shared_ptr<Fd> srcDir;
     std::string name;
     std::shared_ptr<Fd> unnamedDir;
-    std::string targetName;
     enum { Pending, Busy, Done } state = Pending;
     AheadCopy result;
 };
 
-CopyAhead::CopyAhead(const CFileOperation* pOperation) : m_pOperation(pOperation), m_bOrderedFaults(DiskFaultCounts())
-{
-}
+CopyAhead::CopyAhead(const CFileOperation* pOperation) : m_pOperation(pOperation) {}
 
 CopyAhead::~CopyAhead()
 {
@@ -75,14 +75,12 @@ CopyAhead::~CopyAhead()
         m_bEnd = true;
     }
     m_work.notify_all();
-    m_done.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
     // Copies never taken close with their jobs, and being unnamed, are gone.
 }
 
-std::size_t CopyAhead::Add(std::shared_ptr<Fd> srcDir, std::string name, std::shared_ptr<Fd> unnamedDir,
-                           std::string targetName)
+std::size_t CopyAhead::Add(std::shared_ptr<Fd> srcDir, std::string name, std::shared_ptr<Fd> unnamedDir)
 {
     std::size_t index;
     int dirFd;
@@ -93,8 +91,7 @@ std::size_t CopyAhead::Add(std::shared_ptr<Fd> srcDir, std::string name, std::sh
         job.srcDir = std::move(srcDir);
         job.name = std::move(name);
         job.unnamedDir = std::move(unnamedDir);
-        job.targetName = std::move(targetName);
-        dirFd = m_jobs.back().unnamedDir ? m_jobs.back().unnamedDir->Get() : -1;
+        dirFd = job.unnamedDir ? job.unnamedDir->Get() : -1;
     }
     // A single file is copied where it is named: a pool would only cost its start.
     if (index == 1 && !m_bStarted) {
@@ -102,7 +99,13 @@ std::size_t CopyAhead::Add(std::shared_ptr<Fd> srcDir, std::string name, std::sh
         m_nThreads = ThreadsFor(dirFd);
         StartThreads();
     }
-    m_work.notify_one();
+    bool bWake;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        bWake = m_nIdle > 0 && CanWake();
+    }
+    if (bWake)
+        m_work.notify_one();
     return index;
 }
 
@@ -123,86 +126,93 @@ void CopyAhead::StartThreads()
     }
 }
 
+bool CopyAhead::CanWake() const
+{
+    return m_nNext < m_jobs.size() && m_nNext + kRoomToWake <= m_nTaken + kMostAhead;
+}
+
 void CopyAhead::Work()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (true) {
-        m_work.wait(lock, [this] {
-            return m_bEnd || (m_pOperation != nullptr && m_pOperation->Stopped()) ||
-                   (m_nNext < m_jobs.size() && m_nNext < m_nTaken + kMostAhead);
-        });
-        if (m_bEnd || (m_pOperation != nullptr && m_pOperation->Stopped()))
+        auto ends = [this] { return m_bEnd || (m_pOperation != nullptr && m_pOperation->Stopped()); };
+        if (!ends() && !(m_nNext < m_jobs.size() && m_nNext < m_nTaken + kMostAhead)) {
+            ++m_nIdle;
+            m_work.wait(lock, [&] { return ends() || CanWake(); });
+            --m_nIdle;
+        }
+        if (ends())
             return;
         const std::size_t index = m_nNext++;
         Job& job = m_jobs[index];
         if (job.state != Job::Pending)
-            continue;  // its taker came first
+            continue;  // its taker came first, or it was dropped
         job.state = Job::Busy;
         lock.unlock();
-        Do(job, index);
+        Do(job);
         lock.lock();
         job.state = Job::Done;
-        m_done.notify_all();
+        if (index < m_nTaken) {
+            // Dropped while it was written: its copy goes now rather than with the queue.
+            job.result = AheadCopy{};
+            job.srcDir.reset();
+            job.unnamedDir.reset();
+        }
+        if (m_bTakerWaits)
+            m_done.notify_one();
+    }
+}
+
+void CopyAhead::DropBefore(std::size_t i)
+{
+    for (std::size_t j = m_nTaken; j < i; ++j) {
+        Job& job = m_jobs[j];
+        if (job.state == Job::Busy)
+            continue;  // its worker drops it when it is done
+        job.state = Job::Done;
+        job.result = AheadCopy{};
+        job.srcDir.reset();
+        job.unnamedDir.reset();
     }
 }
 
 void CopyAhead::Take(std::size_t i, AheadCopy& out)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    DropBefore(i);
     Job& job = m_jobs[i];
     if (job.state == Job::Pending) {
         // No worker has begun it: done here, rather than waiting for one to come free.
-        if (m_nNext == i)
+        if (m_nNext <= i)
             m_nNext = i + 1;
         job.state = Job::Busy;
         lock.unlock();
-        Do(job, i);
+        Do(job);
         lock.lock();
         job.state = Job::Done;
-    } else {
+    } else if (job.state != Job::Done) {
+        m_bTakerWaits = true;
         m_done.wait(lock, [&] { return job.state == Job::Done; });
+        m_bTakerWaits = false;
     }
     out = std::move(job.result);
     job.srcDir.reset();
     job.unnamedDir.reset();
     m_nTaken = i + 1;
+    const bool bWake = m_nIdle > 0 && CanWake();
     lock.unlock();
-    m_work.notify_one();  // room for one more ahead
+    if (bWake)
+        m_work.notify_all();  // room for a run of copies ahead
 }
 
-void CopyAhead::Do(Job& job, std::size_t index)
+void CopyAhead::Do(Job& job)
 {
     AheadCopy& r = job.result;
-    // With the disk's fault counted, each copy decides it in the order of the entries,
-    // exactly once, whichever thread makes it; without, nothing waits for a turn.
-    bool bTurnPassed = !m_bOrderedFaults;
-    auto passTurn = [&](bool bDecide) {
-        if (bTurnPassed)
-            return DiskFault::TakeHere;
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [&] { return m_nTurn == index; });
-        const DiskFault fault = bDecide ? TakeDiskFault() : DiskFault::TakeHere;
-        ++m_nTurn;
-        bTurnPassed = true;
-        lock.unlock();
-        m_done.notify_all();
-        return fault;
-    };
-
     SourceFile src;
     if (job.srcDir == nullptr || job.unnamedDir == nullptr ||
         OpenSourceFile(job.srcDir->Get(), job.name.c_str(), src) != 0 ||
         (m_pOperation != nullptr && m_pOperation->Stopped())) {
-        passTurn(false);
         r.kind = AheadCopy::CopyHere;  // looked at again in its turn, which says why
-        return;
-    }
-    // A copy whose name is taken fails before it writes a byte: it decides no fault.
-    struct statx existing;
-    const bool bTaken = !bTurnPassed && StatEntry(job.unnamedDir->Get(), job.targetName.c_str(), existing);
-    r.fault = passTurn(!bTaken);
-    if (bTaken) {
-        r.kind = AheadCopy::CopyHere;  // fails in its turn, by the name taken
         return;
     }
     r.cbBytes = static_cast<ULONGLONG>(src.st.st_size);
@@ -228,7 +238,8 @@ void CopyAhead::Do(Job& job, std::size_t index)
         r.err = errno;
         return;
     }
-    const int err = WriteCopyDecided(src, out.Get(), CopyWatch{}, r.fault);
+    // The disk's fault, when a test counts it, is decided as the copy is named.
+    const int err = WriteCopyDecided(src, out.Get(), CopyWatch{}, DiskFault::Healthy);
     if (err != 0) {
         r.kind = AheadCopy::Failed;
         r.err = err;
@@ -242,6 +253,14 @@ int PlaceAhead(AheadCopy& copy, int dstDir, const char* dstName, const CopyWatch
 {
     switch (copy.kind) {
     case AheadCopy::Ready: {
+        if (DiskFaultCounts()) {
+            // Decided in the entries' order, exactly once; a name taken decides none.
+            struct statx existing;
+            if (StatEntry(dstDir, dstName, existing))
+                return EEXIST;
+            if (TakeDiskFault() == DiskFault::Full)
+                return ENOSPC;  // closed unnamed: gone
+        }
         if (!watch.GoOn(copy.cbBytes))
             return ECANCELED;  // closed unnamed: gone
         int err = LinkUnnamed(copy.file.Get(), dstDir, dstName);
@@ -253,6 +272,8 @@ int PlaceAhead(AheadCopy& copy, int dstDir, const char* dstName, const CopyWatch
         return err;
     }
     case AheadCopy::Failed:
+        if (DiskFaultCounts() && TakeDiskFault() == DiskFault::Full)
+            return ENOSPC;
         return copy.err;
     case AheadCopy::CopyHere:
         break;

@@ -63,13 +63,14 @@ struct AheadCopy {
 constexpr int kCopyTheOrdinaryWay = -1;
 
 // Puts a copy taken from the queue at dstName in dstDir, telling the watch of its bytes;
-// a large one is copied now, chunk by chunk. Returns 0, an errno value (ECANCELED when
-// the watch stopped it, EEXIST when the name is taken), or kCopyTheOrdinaryWay.
+// a large one is copied now, chunk by chunk. The disk's fault, while it is counted, is
+// decided here, in the order the entries are named. Returns 0, an errno value (ECANCELED
+// when the watch stopped it, EEXIST when the name is taken), or kCopyTheOrdinaryWay.
 int PlaceAhead(AheadCopy& copy, int dstDir, const char* dstName, const CopyWatch& watch);
 
-// The threads and the queue. Jobs are taken in the order they were added; a job that no
-// worker has begun when its turn comes is done by the taker itself, so nothing waits on a
-// busy pool.
+// The threads and the queue. Jobs are taken in the order they were added, and one passed
+// over is dropped (a folder whose copy was given up); a job that no worker has begun when
+// its turn comes is done by the taker itself, so nothing waits on a busy pool.
 class CopyAhead {
 public:
     // pOperation: whose stop ends the work ahead (may be null).
@@ -79,32 +80,32 @@ public:
     CopyAhead& operator=(const CopyAhead&) = delete;
 
     // A regular file `name` in srcDir, to be written as an unnamed file in unnamedDir (a
-    // folder in the file system of its target). Returns its number.
-    // targetName: its name in unnamedDir, where it is to be linked (looked at only while
-    // the disk's faults are counted).
-    std::size_t Add(std::shared_ptr<Fd> srcDir, std::string name, std::shared_ptr<Fd> unnamedDir,
-                    std::string targetName);
-    // The copy of job i, every job before it having been taken; waits for a worker busy
-    // with it.
+    // folder in the file system of its target, which need not be the folder it is linked
+    // into). Returns its number.
+    std::size_t Add(std::shared_ptr<Fd> srcDir, std::string name, std::shared_ptr<Fd> unnamedDir);
+    // The copy of job i, after the jobs taken before it; those between are dropped. Waits
+    // for a worker busy with it.
     void Take(std::size_t i, AheadCopy& out);
     std::size_t Added() const;
 
 private:
     struct Job;
     void Work();
-    void Do(Job& job, std::size_t index);
+    void Do(Job& job);
     void StartThreads();
+    void DropBefore(std::size_t i);
+    bool CanWake() const;
 
     const CFileOperation* m_pOperation;
-    const bool m_bOrderedFaults;
     mutable std::mutex m_mutex;
     std::condition_variable m_work;  // for the workers: a job, or the end
-    std::condition_variable m_done;  // for the taker: a job done; for the workers: the turn
+    std::condition_variable m_done;  // for the taker: the job it waits for is done
     std::deque<Job> m_jobs;
     std::size_t m_nNext = 0;   // the first job no one has begun
-    std::size_t m_nTaken = 0;  // jobs taken
-    std::size_t m_nTurn = 0;   // with faults counted: the job whose fault is decided next
+    std::size_t m_nTaken = 0;  // jobs taken or dropped
     bool m_bEnd = false;
+    bool m_bTakerWaits = false;
+    int m_nIdle = 0;  // workers asleep on m_work
     bool m_bStarted = false;
     std::vector<std::thread> m_threads;
     int m_nThreads = 0;

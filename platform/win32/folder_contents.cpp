@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <memory>
@@ -100,14 +101,19 @@ bool IsDotOrDotDot(const char* name)
 }
 
 // The kind of an entry as the listing gives it, asking the host only when it does not.
-unsigned char EntryType(int dirFd, const struct dirent* entry)
+unsigned char EntryType(int dirFd, const char* name, unsigned char listedType)
 {
-    if (entry->d_type != DT_UNKNOWN)
-        return entry->d_type;
+    if (listedType != DT_UNKNOWN)
+        return listedType;
     struct statx st;
-    if (::statx(dirFd, entry->d_name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0)
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE, &st) != 0)
         return DT_UNKNOWN;
     return IFTODT(st.stx_mode);
+}
+
+unsigned char EntryType(int dirFd, const struct dirent* entry)
+{
+    return EntryType(dirFd, entry->d_name, entry->d_type);
 }
 
 // Opens a folder of the device for a walk, never through a link in its last component.
@@ -300,13 +306,38 @@ LPCWSTR NamePart(LPCWSTR pszPath)
     return pszName;
 }
 
+struct ListedFolder;
+
 // An entry of a folder being copied, as its listing gave it.
 struct Listed {
     std::string name;
     std::u16string device;
     unsigned char type = DT_UNKNOWN;
-    bool bQueued = false;  // its copy is in the queue, as job number `job`
+    bool bVisited = false;  // the read-ahead has passed it
+    bool bQueued = false;   // its copy is in the queue, as job number `job`
     std::size_t job = 0;
+    std::unique_ptr<ListedFolder> sub;  // a folder, as the read-ahead opened and listed it
+};
+
+// A folder of the source, opened and listed whole by the read-ahead before the walk comes
+// to it. It holds a descriptor, so the read-ahead keeps only so many.
+struct ListedFolder {
+    explicit ListedFolder(std::size_t& nLive) : m_nLive(nLive) { ++m_nLive; }
+    ~ListedFolder() { --m_nLive; }
+    ListedFolder(const ListedFolder&) = delete;
+    ListedFolder& operator=(const ListedFolder&) = delete;
+
+    std::shared_ptr<Fd> src;  // null when it could not be opened as a folder
+    int openError = 0;
+    dev_t device = 0;  // what was opened, to be found again under its name
+    ino_t inode = 0;
+    std::vector<Listed> entries;
+    bool bWhole = false;  // listed to its end
+    int listError = 0;
+    bool bGivenUp = false;  // the walk copies nothing of it: the read-ahead passes it by
+
+private:
+    std::size_t& m_nLive;
 };
 
 class CopyWalk {
@@ -324,35 +355,154 @@ public:
 
     // Copies what the source folder holds into the target folder; FALSE once stopped.
     // Takes both descriptors. bWhole: whether the source could be listed to its end.
-    bool Fill(int srcFd, Fd dstFolder, bool& bWhole)
+    bool Fill(Fd source, Fd target, bool& bWhole)
     {
-        Listing listing(srcFd);
-        bWhole = listing.Valid();
-        if (!bWhole) {
-            m_nListError = errno;
+        // Every file of the tree is written ahead as an unnamed file of the top target
+        // folder, whose file system holds every folder the walk makes, and linked into its
+        // own folder once that is made and the file is named.
+        m_unnamedDir = std::make_shared<Fd>(std::move(target));
+        m_root = ListFolder(source.Release(), 0, false);
+        m_aheadFrames.reserve(kLeadFolders);
+        if (m_root->src != nullptr)
+            m_aheadFrames.push_back({m_root.get(), 0, m_source.Length(), m_target.Length()});
+        const bool bGoesOn = FillListed(*m_root, m_unnamedDir->Get());
+        bWhole = m_root->bWhole;
+        if (m_root->src == nullptr)
+            m_nListError = m_root->openError;
+        return bGoesOn;
+    }
+
+    // Why the last folder could not be listed to its end.
+    int ListError() const { return m_nListError != 0 ? m_nListError : EIO; }
+
+private:
+    // How far the read-ahead runs before the walk: in copies queued, and in folders held
+    // open (those the walk is inside count too).
+    static constexpr std::size_t kLeadCopies = 256;
+    static constexpr std::size_t kLeadFolders = 96;
+
+    void Report(FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget, int err) const
+    {
+        if (m_pfnFailed != nullptr)
+            m_pfnFailed(m_pContext, failure, pszName, pszTarget, ErrorFromErrno(err));
+    }
+
+    // Lists the folder open on folderFd (taken; -1 with openError for one that could not
+    // be opened) whole, in the order of its listing. bInTurn: listed as the walk comes to
+    // it, its entries are not read ahead.
+    std::unique_ptr<ListedFolder> ListFolder(int folderFd, int openError, bool bInTurn)
+    {
+        auto folder = std::make_unique<ListedFolder>(m_nLiveFolders);
+        if (folderFd < 0) {
+            folder->openError = openError;
+            return folder;
+        }
+        folder->src = std::make_shared<Fd>(folderFd);
+        struct stat st;
+        if (!bInTurn && ::fstat(folderFd, &st) == 0) {
+            folder->device = st.st_dev;
+            folder->inode = st.st_ino;
+        }
+        alignas(struct dirent64) char buffer[16384];
+        while (true) {
+            const ssize_t n = ::getdents64(folderFd, buffer, sizeof buffer);
+            if (n == 0) {
+                folder->bWhole = true;
+                break;
+            }
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                folder->listError = errno;
+                break;
+            }
+            for (ssize_t at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                if (IsDotOrDotDot(entry->d_name))
+                    continue;
+                Listed& listed = folder->entries.emplace_back();
+                listed.bVisited = bInTurn;
+                listed.name = entry->d_name;
+                DeviceNameOf(entry->d_name, listed.device);
+                listed.type = EntryType(folderFd, entry->d_name, entry->d_type);
+            }
+        }
+        return folder;
+    }
+
+    // The read-ahead takes one more entry of the source in the walk's order: a file is
+    // queued to be copied ahead, a folder is opened and listed (never through a link),
+    // and nothing is made in the target. FALSE at the end of the tree.
+    bool ReadOneAhead()
+    {
+        while (!m_aheadFrames.empty()) {
+            Frame& frame = m_aheadFrames.back();
+            if (frame.pFolder->bGivenUp || frame.next >= frame.pFolder->entries.size()) {
+                m_aheadFrames.pop_back();
+                continue;
+            }
+            ListedFolder& folder = *frame.pFolder;
+            Listed& listed = folder.entries[frame.next++];
+            listed.bVisited = true;
+            // An entry whose path cannot be held is reported by the walk and not entered.
+            const std::size_t srcLen = frame.srcLen + 1 + listed.device.size();
+            const std::size_t dstLen = frame.dstLen + 1 + listed.device.size();
+            if (srcLen > MAX_PATH - 1 || dstLen > MAX_PATH - 1)
+                return true;
+            if (listed.type == DT_REG) {
+                listed.job = m_ahead.Add(folder.src, listed.name, m_unnamedDir);
+                listed.bQueued = true;
+                ++m_nQueued;
+            } else if (listed.type == DT_DIR) {
+                const int sub = OpenSubfolder(folder.src->Get(), listed.name.c_str());
+                listed.sub = ListFolder(sub, errno, false);
+                if (listed.sub->src != nullptr)
+                    m_aheadFrames.push_back({listed.sub.get(), 0, srcLen, dstLen});
+            }
             return true;
         }
-        const int srcDir = listing.DirFd();
-        const int dstDir = dstFolder.Get();
-        // The folder is listed whole first, so that the files up to its next subfolder
-        // can be copied ahead while their turn comes.
-        std::vector<Listed> entries;
-        while (const struct dirent* entry = listing.Next()) {
-            Listed& listed = entries.emplace_back();
-            listed.name = entry->d_name;
-            DeviceNameOf(entry->d_name, listed.device);
-            listed.type = EntryType(srcDir, entry);
-        }
-        bWhole = !listing.Failed();
-        const int listError = listing.Failed() ? errno : 0;
+        return false;
+    }
 
-        std::shared_ptr<Fd> srcShared;
-        std::shared_ptr<Fd> dstShared;
-        std::size_t nAhead = 0;  // entries before this one have been looked at for the queue
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i >= nAhead)
-                nAhead = QueueUpToFolder(entries, i, srcDir, srcShared, dstDir, dstShared);
-            Listed& listed = entries[i];
+    // Before the walk comes to `listed`: the read-ahead has passed it, and runs its lead.
+    void ReadAheadOf(const Listed& listed)
+    {
+        while (!listed.bVisited && ReadOneAhead()) {
+        }
+        while (m_nQueued < m_nTaken + kLeadCopies && m_nLiveFolders < kLeadFolders && ReadOneAhead()) {
+        }
+    }
+
+    // The walk copies nothing of the folder: the read-ahead leaves it, and whatever of it
+    // is queued is dropped as the walk takes the next copy.
+    void GiveUp(ListedFolder& folder)
+    {
+        folder.bGivenUp = true;
+        for (std::size_t i = 0; i < m_aheadFrames.size(); ++i) {
+            if (m_aheadFrames[i].pFolder == &folder) {
+                m_aheadFrames.resize(i);
+                break;
+            }
+        }
+    }
+
+    // Whether the folder the read-ahead opened is still the one named `name` in srcDir.
+    static bool StillNamed(const ListedFolder& folder, int srcDir, const char* name)
+    {
+        struct statx st;
+        return folder.src != nullptr && folder.inode != 0 &&
+               ::statx(srcDir, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &st) == 0 &&
+               S_ISDIR(st.stx_mode) && st.stx_ino == folder.inode &&
+               makedev(st.stx_dev_major, st.stx_dev_minor) == folder.device;
+    }
+
+    // Copies the folder's listed entries into dstDir; FALSE once stopped.
+    bool FillListed(ListedFolder& folder, int dstDir)
+    {
+        const int srcDir = folder.src != nullptr ? folder.src->Get() : -1;
+        for (Listed& listed : folder.entries) {
+            ReadAheadOf(listed);
             const std::size_t srcLen = m_source.Length();
             const std::size_t dstLen = m_target.Length();
             const bool bTargetFits = m_target.Push(listed.device);
@@ -369,67 +519,25 @@ public:
             m_source.Pop(srcLen);
             m_target.Pop(dstLen);
         }
-        m_nListError = listError;
+        m_nListError = folder.listError;
         return true;
-    }
-
-    // Why the last folder could not be listed to its end.
-    int ListError() const { return m_nListError != 0 ? m_nListError : EIO; }
-
-private:
-    void Report(FolderCopyFailure failure, LPCWSTR pszName, LPCWSTR pszTarget, int err) const
-    {
-        if (m_pfnFailed != nullptr)
-            m_pfnFailed(m_pContext, failure, pszName, pszTarget, ErrorFromErrno(err));
-    }
-
-    // Queues the files from entry `first` up to the next subfolder whose paths fit, to be
-    // copied ahead; returns the index of that subfolder (or the end). A subfolder's own
-    // files are queued when its turn comes, so the queue is always in the walk's order.
-    std::size_t QueueUpToFolder(std::vector<Listed>& entries, std::size_t first, int srcDir,
-                                std::shared_ptr<Fd>& srcShared, int dstDir, std::shared_ptr<Fd>& dstShared)
-    {
-        std::size_t end = first;
-        std::size_t nFiles = 0;
-        for (; end < entries.size() && entries[end].type != DT_DIR; ++end)
-            nFiles += entries[end].type == DT_REG ? 1 : 0;
-        // A few files are copied faster in turn than handed to threads and back.
-        constexpr std::size_t kWorthQueueing = 32;
-        if (nFiles < kWorthQueueing)
-            return end + 1;
-        std::size_t i = first;
-        for (; i < end; ++i) {
-            Listed& listed = entries[i];
-            if (listed.type != DT_REG || m_source.Length() + 1 + listed.device.size() > MAX_PATH - 1 ||
-                m_target.Length() + 1 + listed.device.size() > MAX_PATH - 1)
-                continue;
-            if (srcShared == nullptr) {
-                // The queue's own descriptors: a worker may still hold them when a stop
-                // has ended this folder's turn.
-                srcShared = std::make_shared<Fd>(::fcntl(srcDir, F_DUPFD_CLOEXEC, 0));
-                dstShared = std::make_shared<Fd>(::fcntl(dstDir, F_DUPFD_CLOEXEC, 0));
-                if (!srcShared->Valid() || !dstShared->Valid())
-                    return entries.size();  // copied in turn, as without a queue
-            }
-            listed.job = m_ahead.Add(srcShared, listed.name, dstShared, listed.name);
-            listed.bQueued = true;
-        }
-        return i + 1;
     }
 
     // Copies the entry that the walk's paths name now, `name` in srcDir, to the same name
     // in dstDir. FALSE once stopped.
-    bool CopyEntry(int srcDir, const Listed& listed, int dstDir)
+    bool CopyEntry(int srcDir, Listed& listed, int dstDir)
     {
         const char* name = listed.name.c_str();
         const unsigned char type = listed.type;
         if (type == DT_DIR)
-            return CopySubfolder(srcDir, name, dstDir);
+            return CopySubfolder(srcDir, listed, dstDir);
         int err;
         if (type == DT_REG) {
             AheadCopy ahead;
-            if (listed.bQueued)
+            if (listed.bQueued) {
                 m_ahead.Take(listed.job, ahead);
+                m_nTaken = listed.job + 1;
+            }
             if (listed.bQueued && (ahead.kind != AheadCopy::CopyHere || ahead.bSourceOpen)) {
                 if (!NameEntry(m_pOperation, m_source.Get(), ahead.cbBytes))
                     return false;
@@ -462,35 +570,57 @@ private:
         return true;
     }
 
-    bool CopySubfolder(int srcDir, const char* name, int dstDir)
+    bool CopySubfolder(int srcDir, Listed& listed, int dstDir)
     {
         if (!NameEntry(m_pOperation, m_source.Get(), 0))
             return false;
+        const char* name = listed.name.c_str();
         // Opened before anything is made for it: one that is gone, or is no longer a
-        // folder, since it was listed leaves no empty folder behind.
-        Fd sub(OpenSubfolder(srcDir, name));
-        const int openError = sub.Valid() ? 0 : errno;
+        // folder, since it was listed leaves no empty folder behind. What the read-ahead
+        // opened is taken only if its name still holds it; else it is opened now.
+        if (listed.sub != nullptr && !StillNamed(*listed.sub, srcDir, name)) {
+            GiveUp(*listed.sub);
+            listed.sub.reset();
+        }
+        if (listed.sub == nullptr) {
+            const int fd = OpenSubfolder(srcDir, name);
+            listed.sub = ListFolder(fd, errno, true);
+        }
+        ListedFolder& sub = *listed.sub;
+        const int openError = sub.src != nullptr ? 0 : sub.openError;
+        bool bWhole = false;
         if (openError == ENOENT || openError == ENOTDIR || openError == ELOOP) {
             // A link by now is copied as the link it is, as any link the walk lists.
             const int err = openError == ENOENT ? ENOENT : CopyIfLink(srcDir, name, dstDir, name);
             if (err != 0)
                 Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get(), err);
-            return true;
-        }
-        if (::mkdirat(dstDir, name, 0777) != 0) {
+        } else if (::mkdirat(dstDir, name, 0777) != 0) {
             Report(FolderCopyFailure::CreateFolder, NamePart(m_source.Get()), m_target.Get(), errno);
-            return true;
+        } else {
+            // A folder that cannot be read is made, empty, and reported.
+            Fd dstSub(OpenSubfolder(dstDir, name));
+            int err = openError != 0 ? openError : dstSub.Valid() ? 0 : errno;
+            if (err == 0) {
+                if (!FillListed(sub, dstSub.Get()))
+                    return false;
+                bWhole = sub.bWhole;
+                err = ListError();
+            }
+            if (!bWhole)
+                Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get(), err);
         }
-        // A folder that cannot be read is made, empty, and reported.
-        Fd dstSub(OpenSubfolder(dstDir, name));
-        bool bWhole = false;
-        if (sub.Valid() && dstSub.Valid() && !Fill(sub.Release(), std::move(dstSub), bWhole))
-            return false;
-        if (!bWhole)
-            Report(FolderCopyFailure::Copy, NamePart(m_source.Get()), m_target.Get(),
-                   openError != 0 ? openError : ListError());
+        GiveUp(sub);  // done with, whole or not
+        listed.sub.reset();
         return true;
     }
+
+    // Where the read-ahead stands in one folder it is inside.
+    struct Frame {
+        ListedFolder* pFolder;
+        std::size_t next;    // its next entry to read ahead
+        std::size_t srcLen;  // the lengths of its source and target device paths
+        std::size_t dstLen;
+    };
 
     WalkPath m_source;
     WalkPath m_target;
@@ -498,6 +628,12 @@ private:
     void* m_pContext;
     CFileOperation* m_pOperation;
     int m_nListError = 0;
+    std::size_t m_nLiveFolders = 0;
+    std::unique_ptr<ListedFolder> m_root;
+    std::shared_ptr<Fd> m_unnamedDir;
+    std::vector<Frame> m_aheadFrames;
+    std::size_t m_nQueued = 0;  // copies queued by the read-ahead
+    std::size_t m_nTaken = 0;   // copies taken by the walk, and those passed over
     CopyAhead m_ahead;
 };
 
@@ -530,7 +666,7 @@ BOOL CopyFolderContents(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn
         bool bWhole = false;
         if (target.Valid()) {
             CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext, pOperation);
-            if (!walk.Fill(source.Release(), std::move(target), bWhole))
+            if (!walk.Fill(std::move(source), std::move(target), bWhole))
                 return FALSE;
             err = walk.ListError();
         }
@@ -574,7 +710,7 @@ BOOL CopyFolder(LPCWSTR pszSource, LPCWSTR pszTarget, FolderCopyFailedFn pfnFail
         bool bWhole = false;
         if (target.Valid()) {
             CopyWalk walk(pszSource, pszTarget, pfnFailed, pContext, pOperation);
-            if (!walk.Fill(source.Release(), std::move(target), bWhole))
+            if (!walk.Fill(std::move(source), std::move(target), bWhole))
                 return FALSE;
             listError = walk.ListError();
         }

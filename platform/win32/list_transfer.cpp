@@ -116,7 +116,7 @@ void CListTransfer::ExpectCopy(LPCWSTR pszSource, LPCWSTR pszTarget)
             return 0;
         e.targetDir = dstDir;
         e.targetName = dst.name;
-        e.job = impl.ahead.Add(std::move(srcDir), src.name, std::move(dstDir), dst.name);
+        e.job = impl.ahead.Add(std::move(srcDir), src.name, std::move(dstDir));
         return 0;
     });
 }
