@@ -304,6 +304,14 @@ BOOL WatchSet::Read(PFN_FOLDER_CHANGED pfnChanged, void* pvContext)
     return bLost ? Fail(ERROR_NOTIFY_ENUM_DIR) : TRUE;
 }
 
+namespace {
+
+// How long the watch thread lets changes gather after each read: well below what a person
+// notices, well above the time one change takes.
+constexpr int kGatherMs = 2;
+
+}  // namespace
+
 void WatchSet::Run()
 {
     alignas(struct inotify_event) char buffer[64 * 1024];
@@ -333,6 +341,12 @@ void WatchSet::Run()
         }
         if (bSignal && m_pfnWaiting)
             m_pfnWaiting(m_pvContext);
+        // A burst of changes (a paste of 20,000 files) would wake this thread for every
+        // event, and each wake costs the writer a share of its own call: a short pause
+        // lets the kernel gather the burst into one read. A stop still ends it at once.
+        struct pollfd stop = {m_stop.Get(), POLLIN, 0};
+        if (::poll(&stop, 1, kGatherMs) > 0)
+            return;
     }
 }
 
