@@ -81,17 +81,19 @@ BOOL CBrowserView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD d
         return FALSE;
 
     tree.SetImageList(GetFolderImages(), TVSIL_NORMAL);
-    // The root's own level now, everything below it beside the UI once the window shows.
-    // A root on a remote mount is read on a worker too; it shows an expand button until then.
-    const BOOL bLoad = StartLoad();
-    if (bLoad && IsRemoteItem(hRoot)) {
+    // Nothing is read before the window shows, not even the root's own level: a root of a
+    // million entries would hold the window for the whole listing. A worker reads it, as it
+    // reads everything below, and the root shows an expand button until it comes back.
+    if (StartLoad()) {
         TVITEMW item{};
         item.mask = TVIF_CHILDREN;
         item.hItem = hRoot;
         item.cChildren = 1;
         tree.SetItem(&item);
+        RequestRead(hRoot, FALSE);
+    } else {
+        ReadItemNow(hRoot, READ_DEEP);
     }
-    RefreshItem(hRoot, bLoad ? READ_LEVEL : READ_DEEP);
     tree.Expand(hRoot, TVE_EXPAND);
     CopyText(m_szPath, u"\\");
     IssueReads();

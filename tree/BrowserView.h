@@ -51,8 +51,8 @@ public:
     // The item of a folder's path ("\" the root item); null when the tree holds none.
     HTREEITEM FindFolderItem(LPCWSTR pszPath);
 
-    // The background load (TreeLoad.cpp). The first level of the root is read at creation;
-    // every folder below is read on the platform's workers after the window shows. An item
+    // The background load (TreeLoad.cpp). Every folder, the root's own level first, is read
+    // on the platform's workers after the window shows. An item
     // not read yet shows an expand button and is read at once when selected or expanded.
     BOOL IsLoading() const;
     BOOL IsItemUnread(HTREEITEM hItem);

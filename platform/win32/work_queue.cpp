@@ -95,6 +95,16 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_bHeld = bHold;
+            m_nLetThrough = 0;
+        }
+        m_wake.notify_all();
+    }
+
+    void LetThrough(unsigned nRoutines)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_nLetThrough += nRoutines;
         }
         m_wake.notify_all();
     }
@@ -117,10 +127,12 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             ++m_nIdle;
-            m_wake.wait(lock, [this] { return m_bStopping || (!m_work.empty() && !m_bHeld); });
+            m_wake.wait(lock, [this] { return m_bStopping || (!m_work.empty() && (!m_bHeld || m_nLetThrough > 0)); });
             --m_nIdle;
-            if (m_bStopping || m_work.empty() || m_bHeld)
+            if (m_bStopping || m_work.empty() || (m_bHeld && m_nLetThrough == 0))
                 return;
+            if (m_bHeld)
+                --m_nLetThrough;
             const Work work = m_work.front();
             m_work.pop_front();
             worker.bBusy = true;
@@ -145,6 +157,7 @@ private:
     DWORD m_nPending = 0;
     bool m_bStopping = false;
     bool m_bHeld = false;
+    unsigned m_nLetThrough = 0;  // routines that start in spite of the hold
 };
 
 WorkerPool& Pool()
@@ -187,6 +200,11 @@ DWORD GetWorkerThreadCount()
 void HoldWorkItems(BOOL bHold)
 {
     Pool().Hold(bHold != FALSE);
+}
+
+void LetWorkItemsThrough(DWORD nRoutines)
+{
+    Pool().LetThrough(nRoutines);
 }
 
 BOOL AreWorkItemsHeld()

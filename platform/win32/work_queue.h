@@ -30,5 +30,7 @@ DWORD GetWorkerThreadCount();
 // For tests: while held, queued routines wait and none starts; letting go starts them in
 // order. A hold does not stop a routine that runs already.
 void HoldWorkItems(BOOL bHold);
+// For tests: while held, the next nRoutines queued routines start all the same, in order.
+void LetWorkItemsThrough(DWORD nRoutines);
 // Whether the routines are held (for test fixtures that wait on work).
 BOOL AreWorkItemsHeld();

@@ -1,4 +1,4 @@
-// The tree's background load: the window starts with the root's first level, the rest is
+// The tree's background load: the window starts with the root item alone, every folder is
 // read on the workers, and whatever happens meanwhile (changes on the disk, commands, a
 // person expanding and selecting) leaves the tree that a full walk gives once it ends.
 #include <gtest/gtest.h>
@@ -74,12 +74,14 @@ protected:
     }
 };
 
-TEST_F(TreeLoadTest, StartsWithTheFirstLevelAndFillsTheRestBesideTheWindow)
+TEST_F(TreeLoadTest, StartsWithTheRootAndFillsTheTreeBesideTheWindow)
 {
-    // What Start() gave: the root's children, unread, each with an expand button.
-    const std::vector<std::u16string> first = ChildLabels(TreeItem(u"\\"));
-    EXPECT_EQ(first, (std::vector<std::u16string>{u"F0", u"F1", u"F2", u"F3", u"F4"}));
+    // The root's own level comes from a worker too, right after the window shows; the root
+    // item is expanded from the start.
+    ASSERT_TRUE(WaitFor([&] { return !ChildLabels(TreeItem(u"\\")).empty(); }));
+    EXPECT_TRUE(TreeCtrl().GetItemState(TreeItem(u"\\"), TVIS_EXPANDED) & TVIS_EXPANDED);
     ExpectWholeTree();
+    EXPECT_EQ(ChildLabels(TreeItem(u"\\")), (std::vector<std::u16string>{u"F0", u"F1", u"F2", u"F3", u"F4"}));
     EXPECT_EQ(ChildLabels(TreeItem(u"\\F0")),
               (std::vector<std::u16string>{u"G0", u"G1", u"G2", u"G3", u"G4", u"ToF1"}));
     EXPECT_EQ(ChildLabels(TreeItem(u"\\F0\\ToF1")), std::vector<std::u16string>{}) << "a link is never walked";
@@ -94,8 +96,12 @@ TEST_F(TreeLoadTest, WhatHappensDuringTheLoadIsInTheFinalTree)
     {
         HeldWorkers held;
         ASSERT_TRUE(Start());
-        // Reads are queued and wait; the first level is there.
+        // The window is there before any folder is read, the root's own level included.
         ASSERT_TRUE(Tree()->IsLoading());
+        EXPECT_TRUE(ChildLabels(TreeItem(u"\\")).empty());
+        // Its reading, the first queued, comes in; the reads of the first level wait.
+        LetWorkItemsThrough(1);
+        ASSERT_TRUE(WaitFor([&] { return ChildLabels(TreeItem(u"\\")).size() == 5; }));
         ASSERT_TRUE(Tree()->IsItemUnread(TreeItem(u"\\F2")));
 
         // A person selects a folder not read yet: it is read at once, one level.

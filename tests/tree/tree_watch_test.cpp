@@ -199,11 +199,16 @@ TEST_F(TreeWatchTest, AReadOvertakenByARenameIsReadAgain)
     Close();
     HoldWorkItems(TRUE);
     waitForLoadAtStart = false;
-    const bool bStarted = Start();
+    bool bStarted = Start();
+    if (bStarted) {
+        // The root's level alone comes in; the reads below it wait.
+        LetWorkItemsThrough(1);
+        bStarted = WaitFor([&] { return TreeItem(u"\\A") != nullptr; });
+    }
     if (bStarted) {
         std::filesystem::rename(device.Host("B"), device.Host("Br"));
         std::filesystem::rename(device.Host("A/Sub"), device.Host("A/Sub2"));
-        ASSERT_TRUE(SelectFolder(u"\\A"));
+        bStarted = SelectFolder(u"\\A");
     }
     HoldWorkItems(FALSE);
     ASSERT_TRUE(bStarted);
