@@ -27,10 +27,11 @@ constexpr std::size_t kMostAhead = 64;
 // copy taken, the threads would spend more on waking than on copying.
 constexpr std::size_t kRoomToWake = 16;
 
-// Workers for one copy. On a local disk two threads write 20,000 small files in half the
-// time of one; more contend in the kernel (its list of unnamed files, the journal) and
-// gain nothing, in one folder or across many. A network or FUSE mount gets one.
-int ThreadsFor(int dirFd)
+// Workers for one copy. On a local disk, into one folder, three threads write 20,000 small
+// files in well under half the time of one, and four gain nothing more; across a walk's
+// many folders, where the walk's own thread links each copy in, two do best. A network or
+// FUSE mount gets one.
+int ThreadsFor(int dirFd, bool bOneFolder)
 {
     const int forced = DeviceFaultSettings().nCopyThreads;
     if (forced > 0)
@@ -38,7 +39,7 @@ int ThreadsFor(int dirFd)
     if (forced < 0)
         return 0;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    int cap = 2;
+    int cap = bOneFolder ? 3 : 2;
     struct statfs fs;
     if (dirFd >= 0 && ::fstatfs(dirFd, &fs) == 0) {
         switch (static_cast<unsigned long>(fs.f_type)) {
@@ -66,7 +67,11 @@ struct CopyAhead::Job {
     AheadCopy result;
 };
 
-CopyAhead::CopyAhead(const CFileOperation* pOperation) : m_pOperation(pOperation) {}
+CopyAhead::CopyAhead(const CFileOperation* pOperation, bool bOneFolder)
+    : m_pOperation(pOperation),
+      m_bOneFolder(bOneFolder)
+{
+}
 
 CopyAhead::~CopyAhead()
 {
@@ -96,7 +101,7 @@ std::size_t CopyAhead::Add(std::shared_ptr<Fd> srcDir, std::string name, std::sh
     // A single file is copied where it is named: a pool would only cost its start.
     if (index == 1 && !m_bStarted) {
         m_bStarted = true;
-        m_nThreads = ThreadsFor(dirFd);
+        m_nThreads = ThreadsFor(dirFd, m_bOneFolder);
         StartThreads();
     }
     bool bWake;

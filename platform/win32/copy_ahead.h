@@ -73,8 +73,9 @@ int PlaceAhead(AheadCopy& copy, int dstDir, const char* dstName, const CopyWatch
 // its turn comes is done by the taker itself, so nothing waits on a busy pool.
 class CopyAhead {
 public:
-    // pOperation: whose stop ends the work ahead (may be null).
-    explicit CopyAhead(const CFileOperation* pOperation);
+    // pOperation: whose stop ends the work ahead (may be null). bOneFolder: every copy
+    // goes into one folder (a list's), rather than across a walk's many.
+    explicit CopyAhead(const CFileOperation* pOperation, bool bOneFolder = false);
     ~CopyAhead();
     CopyAhead(const CopyAhead&) = delete;
     CopyAhead& operator=(const CopyAhead&) = delete;
@@ -97,6 +98,7 @@ private:
     bool CanWake() const;
 
     const CFileOperation* m_pOperation;
+    bool m_bOneFolder;
     mutable std::mutex m_mutex;
     std::condition_variable m_work;  // for the workers: a job, or the end
     std::condition_variable m_done;  // for the taker: the job it waits for is done

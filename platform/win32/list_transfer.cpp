@@ -76,7 +76,7 @@ bool OperationBytes(void* pContext, ULONGLONG cbWritten)
 }  // namespace
 
 struct CListTransfer::Impl {
-    explicit Impl(CFileOperation& op) : operation(op), ahead(&op) {}
+    explicit Impl(CFileOperation& op) : operation(op), ahead(&op, true) {}
 
     struct Expected {
         std::u16string source;
