@@ -8,6 +8,7 @@
 
 #include "fileops/FileFinder.h"
 #include "list/FolderView.h"
+#include "platform/win32/mounts.h"
 #include "platform/win32/work_queue.h"
 
 namespace {
@@ -22,6 +23,8 @@ constexpr DWORD kFileAfterMs = 25;
 constexpr std::size_t kMostWaiting = 65536;
 // How long one slice of rows may hold the UI thread.
 constexpr DWORD kSliceMs = 12;
+// How often the view looks whether its fill has stopped answering.
+constexpr UINT kAnswerCheckMs = 500;
 
 std::atomic<std::size_t> g_nPartForTest{0};
 
@@ -47,12 +50,12 @@ CListFill::CListFill(HWND hwndList, LPCWSTR pszFolder, int nHidden, BOOL bHideRO
         m_szFolder[0] = 0;
 }
 
-BOOL CListFill::Start(const std::shared_ptr<CListFill>& pFill)
+BOOL CListFill::Start(const std::shared_ptr<CListFill>& pFill, BOOL bLong)
 {
     auto* pHeld = new (std::nothrow) std::shared_ptr<CListFill>(pFill);
     if (!pHeld)
         return FALSE;
-    if (QueueUserWorkItem(&CListFill::FillOnWorker, pHeld, 0))
+    if (QueueUserWorkItem(&CListFill::FillOnWorker, pHeld, bLong ? WT_EXECUTELONGFUNCTION : WT_EXECUTEDEFAULT))
         return TRUE;
     delete pHeld;
     return FALSE;
@@ -151,6 +154,11 @@ BOOL CFolderView::IsFilling() const
     return m_pFill != nullptr;
 }
 
+BOOL CFolderView::IsNotResponding() const
+{
+    return m_pFill && m_pFill->m_bNotResponding;
+}
+
 void CFolderView::StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep)
 {
     HCURSOR hOldCursor;
@@ -160,6 +168,9 @@ void CFolderView::StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep)
         // the end of this one.
         m_pFill->Cancel();
         hOldCursor = m_pFill->m_hOldCursor;
+        // One that had stopped answering had ended the wait cursor: this one shows it again.
+        if (m_pFill->m_bNotResponding)
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         m_pFill.reset();
     } else {
         hOldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
@@ -180,10 +191,41 @@ void CFolderView::StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep)
     pFill->m_bClearFirst = bClearFirst;
     pFill->m_hOldCursor = hOldCursor;
     pFill->m_pKeep = std::move(pKeep);
+    pFill->m_dwLastCame = GetTickCount();
     m_pFill = pFill;
+    DWORD dwKind = FILE_SYSTEM_LOCAL;
+    ULONGLONG nMount = 0;
+    GetFolderFileSystem(m_szFolder[0] ? m_szFolder : u"\\", &dwKind, &nMount);
+    const BOOL bLong = dwKind != FILE_SYSTEM_LOCAL;
+    SetTimer(GetSafeHwnd(), TIMER_FILL_ANSWER, kAnswerCheckMs);
     // No worker to be had: the folder is read here, and its rows come in as they would.
-    if (!CListFill::Start(pFill))
+    if (!CListFill::Start(pFill, bLong))
         pFill->Enumerate(FALSE);
+}
+
+void CFolderView::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != TIMER_FILL_ANSWER)
+        return;
+    if (!m_pFill) {
+        KillTimer(GetSafeHwnd(), TIMER_FILL_ANSWER);
+        return;
+    }
+    CListFill& fill = *m_pFill;
+    if (fill.m_bNotResponding || GetTickCount() - fill.m_dwLastCame < m_dwFillAnswerMs)
+        return;
+    // The folder has stopped answering, as the tree dims its item after as long: the wait
+    // cursor, which would hold over the whole window, ends, and rows kept from before, which
+    // may no longer be there, go. The rows come in still if it answers later.
+    fill.m_bNotResponding = TRUE;
+    SetCursor(fill.m_hOldCursor);
+    if (fill.m_bClearFirst) {
+        SetRedraw(FALSE);
+        FreeItemRecords();
+        GetListCtrl().DeleteAllItems();
+        SetRedraw(TRUE);
+        fill.m_bClearFirst = FALSE;
+    }
 }
 
 void CFolderView::StopFill()
@@ -213,6 +255,9 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
     }
     const int nBefore = list.GetItemCount();
     int nIndex = nBefore;
+    // It answers, late or not.
+    pFill->m_dwLastCame = GetTickCount();
+    pFill->m_bNotResponding = FALSE;
     WIN32_FIND_DATAW findData;
     std::memset(&findData, 0, sizeof findData);
     const std::size_t nMostRows = g_nPartForTest.load(std::memory_order_relaxed);
@@ -267,6 +312,7 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
 void CFolderView::EndFill()
 {
     std::shared_ptr<CListFill> pFill = std::move(m_pFill);
+    KillTimer(GetSafeHwnd(), TIMER_FILL_ANSWER);
     CListCtrl& list = GetListCtrl();
     // The row that was at the top comes back there: from below, the view stops with it at
     // the top.

@@ -19,6 +19,8 @@ void SetListFillPartForTest(std::size_t nEntries);
 
 // Entries of the listing in flight are waiting.
 constexpr UINT WM_LIST_ENTRIESREAD = WM_APP + 16;
+// The list's timer that looks for a fill whose folder has stopped answering.
+constexpr UINT_PTR TIMER_FILL_ANSWER = 16;
 
 // One entry as the list needs it: what the find record holds but its name, which waits in
 // the batch's one buffer of names, far smaller than a find record each.
@@ -53,8 +55,9 @@ public:
     CListFill(const CListFill&) = delete;
     CListFill& operator=(const CListFill&) = delete;
 
-    // Hands the enumeration to a worker; FALSE when none takes it.
-    static BOOL Start(const std::shared_ptr<CListFill>& pFill);
+    // Hands the enumeration to a worker; FALSE when none takes it. A folder of a mount that
+    // may answer slowly or never (bLong) gets a thread that holds up no other work.
+    static BOOL Start(const std::shared_ptr<CListFill>& pFill, BOOL bLong);
     // The entries filed since the last call, oldest first, and whether the enumeration is
     // over with them.
     CListBatch Take(BOOL* pbDone);
@@ -67,7 +70,10 @@ public:
     std::unique_ptr<CListKeep> m_pKeep;
     CListBatch m_taken;  // taken from the worker, not yet in the list
     std::size_t m_nTakenNext = 0;
-    BOOL m_bDone = FALSE;  // the worker has filed its last entry
+    BOOL m_bDone = FALSE;    // the worker has filed its last entry
+    DWORD m_dwLastCame = 0;  // GetTickCount at the start, then when entries last came in
+    // Nothing came for a few seconds: the wait cursor has ended, the list shows nothing.
+    BOOL m_bNotResponding = FALSE;
 
     // The enumeration itself, on the worker, or on the caller's thread where no worker is
     // to be had (bWait FALSE: it then never waits for the view to take what it filed).

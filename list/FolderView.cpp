@@ -37,6 +37,7 @@ BEGIN_MESSAGE_MAP(CFolderView, CListView)
     ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
     ON_WM_CONTEXTMENU()
     ON_MESSAGE(WM_LIST_ENTRIESREAD, OnEntriesRead)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CFolderView::CFolderView()

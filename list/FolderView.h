@@ -73,6 +73,9 @@ public:
     static BOOL IsFilteredOutBy(const WIN32_FIND_DATAW* pFindData, int nHidden, BOOL bHideROM);
     // Whether a fill has yet to bring in the rest of its entries.
     BOOL IsFilling() const;
+    // Whether the fill's folder has given nothing for m_dwFillAnswerMs: the list then shows
+    // nothing, without the wait cursor, until it answers.
+    BOOL IsNotResponding() const;
     ListItemData* GetItemRecord(int index);
 
     // Sort order (FolderSort.cpp).
@@ -109,6 +112,9 @@ public:
     CFrameLinks m_frame;         // what else the pane has of the main frame
     int m_nDragItem;
     int m_nDropItem;
+    // The few seconds after which a folder that gives nothing counts as not responding, as
+    // long as the tree waits before it dims one.
+    DWORD m_dwFillAnswerMs = 3000;
 
 protected:
     // View styles and auto arrange (FolderSettings.cpp).
@@ -161,6 +167,8 @@ protected:
     // The fill in flight (FolderFill.cpp): entries waiting, taken in a slice of the UI
     // thread's time.
     LRESULT OnEntriesRead(WPARAM wParam, LPARAM lParam);
+    // Looks whether the fill's folder has stopped answering.
+    void OnTimer(UINT_PTR nIDEvent);
 
 private:
     // Frees every row's record, last row first, and clears the rows' item data.

@@ -1,6 +1,6 @@
 // Loading the hierarchy beside the UI: the window shows with the root item alone, and every
-// folder, the root first, is read on the platform's workers, one folder per read, and merged into the tree
-// on the UI thread in slices short enough that the person's input never waits.
+// folder, the root first, is read on the platform's workers, one folder per read, and merged
+// into the tree on the UI thread in slices short enough that the person's input never waits.
 #include "tree/TreeLoad.h"
 
 #include <new>

@@ -3,12 +3,15 @@
 // that another folder overtakes leaves nothing behind; the window answers while it runs.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "list/FolderFill.h"
 #include "list/FolderView.h"
+#include "platform/win32/faults.h"
 #include "platform/win32/work_queue.h"
 #include "res/resource.h"
 #include "tests/list/list_support.h"
@@ -197,6 +200,60 @@ TEST_F(FillTest, TheWindowAnswersWhileTheFillIsHeld)
     ASSERT_TRUE(WaitForList());
     EXPECT_EQ(Sorted(RecordNames(List())), Passing(u"\\big"));
     EXPECT_NE(Sorted(RecordNames(List())), Sorted(before));
+}
+
+// A folder of a mount that stops answering: selecting it holds nothing, the wait cursor ends
+// after the few seconds the tree waits too and the list shows nothing, and the rows come in
+// once it answers. Another folder chosen meanwhile is listed at once.
+TEST_F(FillTest, AFolderThatStopsAnsweringHoldsNothingUp)
+{
+    struct Faults {
+        Faults() { DeviceFaultSettings().bAllFoldersRemote = true; }
+        ~Faults() { ResetDeviceFaults(); }  // releases the hang too
+    } faults;
+    ASSERT_TRUE(FillList(u"\\big"));
+    DeviceFaultSettings().folderHang.Hang(u"\\other");
+    List()->m_dwFillAnswerMs = 0;
+
+    // The selection returns, and its fill waits on the mount.
+    ASSERT_TRUE(SelectFolder(u"\\other"));
+    ASSERT_TRUE(WaitFor([] { return DeviceFaultSettings().folderHang.Waiting() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return List()->IsNotResponding(); }));
+    EXPECT_TRUE(List()->IsFilling());
+    EXPECT_EQ(List()->GetListCtrl().GetItemCount(), 0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor ended";
+    // The window answers.
+    EXPECT_TRUE(Command(ID_VIEW_LIST));
+    EXPECT_EQ(List()->GetStyle() & LVS_TYPEMASK, LVS_LIST);
+
+    // Listed again, it is waited for again.
+    List()->m_dwFillAnswerMs = 60000;
+    List()->FillList();
+    EXPECT_FALSE(List()->IsNotResponding());
+    EXPECT_NE(QGuiApplication::overrideCursor(), nullptr) << "waiting again";
+    List()->m_dwFillAnswerMs = 0;
+    ASSERT_TRUE(WaitFor([&] { return List()->IsNotResponding(); }));
+
+    // It answers: the rows come, the cursor is back.
+    DeviceFaultSettings().folderHang.Hang(u"");
+    ASSERT_TRUE(WaitForList());
+    EXPECT_EQ(RecordNames(List()), Names{u"only-here.txt"});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Hung again while its rows show: a refill drops them once it counts as not responding.
+    DeviceFaultSettings().folderHang.Hang(u"\\other");
+    List()->FillList();
+    ASSERT_TRUE(WaitFor([&] { return List()->IsNotResponding(); }));
+    EXPECT_EQ(List()->GetListCtrl().GetItemCount(), 0);
+    EXPECT_EQ(CFolderView::GetLiveRecordCount(), 0);
+    // Another folder is listed at once, whatever still hangs.
+    ASSERT_TRUE(SelectFolder(u"\\big"));
+    EXPECT_FALSE(List()->IsFilling());
+    EXPECT_EQ(Sorted(RecordNames(List())), Passing(u"\\big"));
+    DeviceFaultSettings().folderHang.Hang(u"");
+    ASSERT_TRUE(WaitFor([] { return GetPendingWorkItemCount() == 0; }));
+    PumpEvents();
+    EXPECT_EQ(Sorted(RecordNames(List())), Passing(u"\\big")) << "what the hung one read goes nowhere";
 }
 
 }  // namespace

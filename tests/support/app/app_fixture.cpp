@@ -67,11 +67,12 @@ void PumpEvents()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     // What a person waits for after a click or a key: the list's fill that it started
-    // brings in its rows (unless the test holds the workers, and with them the fill).
+    // brings in its rows (unless the test holds the workers, and with them the fill), or its
+    // folder shows as not responding.
     const auto* pFrame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
     CFolderView* pList = pFrame ? pFrame->m_pFolderView : nullptr;
     if (pList && pList->IsFilling() && !AreWorkItemsHeld())
-        RunEventsUntil([pList] { return !pList->IsFilling(); }, 10000);
+        RunEventsUntil([pList] { return !pList->IsFilling() || pList->IsNotResponding(); }, 10000);
 }
 
 std::u16string Wide(const std::string& utf8)
