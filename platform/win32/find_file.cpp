@@ -111,7 +111,7 @@ struct Search {
 // The entry's type as the folder's listing gives it.
 unsigned char ListedType(const struct dirent64* entry)
 {
-    return DeviceFaultSettings().bListingTypesUnknown ? DT_UNKNOWN : entry->d_type;
+    return DeviceFaultSettings().bListingTypesUnknown ? static_cast<unsigned char>(DT_UNKNOWN) : entry->d_type;
 }
 
 // Entry types that are never folders, known from the listing without a status call.
@@ -238,6 +238,23 @@ bool Claim(Described& d)
     return d.state.compare_exchange_strong(expected, kClaimed, std::memory_order_acquire);
 }
 
+// Describes an entry this thread has claimed; false when it could not, and the entry is
+// left to the caller's thread, which reports what goes wrong as it always does.
+bool DescribeClaimed(Search& search, std::size_t i, int dirFd)
+{
+    Described& d = search.described[i];
+    try {
+        DescribeSlot(search, i, dirFd);
+    } catch (...) {
+        d.state.store(kUnclaimed, std::memory_order_release);
+        d.state.notify_one();
+        return false;
+    }
+    d.state.store(kDescribed, std::memory_order_release);
+    d.state.notify_one();
+    return true;
+}
+
 // The helper: claims entries from the end of the listing until it meets the caller's thread.
 void HelpFromEnd(Search* search)
 {
@@ -248,19 +265,8 @@ void HelpFromEnd(Search* search)
     for (std::size_t i = search->helpedCount; i-- > 0;) {
         if (search->bStop.load(std::memory_order_relaxed))
             return;
-        Described& d = search->described[i];
-        if (!Claim(d))
+        if (!Claim(search->described[i]) || !DescribeClaimed(*search, i, dirFd))
             return;
-        try {
-            DescribeSlot(*search, i, dirFd);
-        } catch (...) {
-            // Left to the caller's thread, which reports what goes wrong as it always does.
-            d.state.store(kUnclaimed, std::memory_order_release);
-            d.state.notify_one();
-            return;
-        }
-        d.state.store(kDescribed, std::memory_order_release);
-        d.state.notify_one();
     }
 }
 
@@ -273,18 +279,10 @@ void HelpFromFront(Search* search)
         const std::size_t i = search->frontNext.fetch_add(1, std::memory_order_relaxed);
         if (i >= search->helpedCount)
             return;
-        Described& d = search->described[i];
-        if (!Claim(d))
+        if (!Claim(search->described[i]))
             continue;  // the caller's thread, or the helper from the end, has it
-        try {
-            DescribeSlot(*search, i, dirFd);
-        } catch (...) {
-            d.state.store(kUnclaimed, std::memory_order_release);
-            d.state.notify_one();
+        if (!DescribeClaimed(*search, i, dirFd))
             return;
-        }
-        d.state.store(kDescribed, std::memory_order_release);
-        d.state.notify_one();
     }
 }
 
