@@ -2,6 +2,7 @@
 // Ctrl+W close it, as they do a desktop viewer, and a screen reader reads it as a document
 // (Qt gives a read-only text view the role of a label).
 #include "platform/afx/help_window.h"
+#include "platform/afx/window_centre.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -167,6 +168,7 @@ bool AfxShowHelpFile(const QString& path)
         g_helpWindow->setWindowTitle(appName.isEmpty() ? QStringLiteral("Help") : appName + QStringLiteral(" Help"));
         g_helpWindow->setOpenExternalLinks(false);
         g_helpWindow->resize(520, 600);
+        AfxCentreOverMainWindow(g_helpWindow);
     }
     // The help file is HTML whatever its extension says.
     g_helpWindow->setSource(QUrl::fromLocalFile(path), QTextDocument::HtmlResource);

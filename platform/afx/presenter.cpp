@@ -15,6 +15,7 @@
 #include "platform/afx/grab_pause.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
+#include "platform/afx/window_centre.h"
 #include "platform/win32/file_operation.h"
 
 namespace {
@@ -174,6 +175,8 @@ public:
         auto* widget = qobject_cast<QDialog*>(WindowBridge::Widget(&dialog));
         if (!widget)
             return IDCANCEL;
+        if (widget->isWindow())
+            AfxCentreOverMainWindow(widget);
         // CDialog::EndDialog(n) ends the loop with done(n); Qt's own reject (Escape) is 0.
         const int nResult = widget->exec();
         return nResult == QDialog::Rejected ? IDCANCEL : nResult;
