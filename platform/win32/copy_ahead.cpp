@@ -6,13 +6,14 @@
 #include "platform/win32/copy_ahead.h"
 
 #include <fcntl.h>
-#include <sys/vfs.h>
 
 #include <algorithm>
 #include <system_error>
 
+#include "platform/win32/device_internal.h"
 #include "platform/win32/faults.h"
 #include "platform/win32/file_operation.h"
+#include "platform/win32/mounts.h"
 
 namespace device {
 
@@ -39,21 +40,7 @@ int ThreadsFor(int dirFd, bool bOneFolder)
     if (forced < 0)
         return 0;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    int cap = bOneFolder ? 3 : 2;
-    struct statfs fs;
-    if (dirFd >= 0 && ::fstatfs(dirFd, &fs) == 0) {
-        switch (static_cast<unsigned long>(fs.f_type)) {
-        case 0xEF53:      // ext2/3/4
-        case 0x58465342:  // xfs
-        case 0x9123683E:  // btrfs
-        case 0x01021994:  // tmpfs
-        case 0x2FC12FC1:  // zfs
-        case 0xF2F52010:  // f2fs
-            break;
-        default:
-            cap = 1;
-        }
-    }
+    const int cap = dirFd >= 0 && FileSystemKindOf(dirFd) == FILE_SYSTEM_REMOTE ? 1 : bOneFolder ? 3 : 2;
     return static_cast<int>(std::min<unsigned>(cores + 1, static_cast<unsigned>(cap)));
 }
 

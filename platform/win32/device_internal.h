@@ -166,6 +166,10 @@ std::string XattrPath(int dirFd, const char* name);
 
 // ---- Copying and removing trees --------------------------------------------------------
 
+// The kind of file system (FILE_SYSTEM_LOCAL or FILE_SYSTEM_REMOTE, platform/win32/mounts.h)
+// that holds an open file or folder, by its mount in the table of mounts.
+DWORD FileSystemKindOf(int fd);
+
 // A fresh hidden name for a temporary entry in a target folder.
 std::string TempName(const char* purpose);
 // Whether name is exactly one that TempName makes; its maker's process id in *pPid.

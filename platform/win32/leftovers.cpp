@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/vfs.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "platform/win32/device_internal.h"
+#include "platform/win32/mounts.h"
 #include "platform/win32/work_queue.h"
 
 namespace {
@@ -53,25 +53,7 @@ bool HasEnded(pid_t pid)
 // made the entry, which may still be being written.
 bool IsShared(int dirFd)
 {
-    struct statfs fs;
-    if (::fstatfs(dirFd, &fs) != 0)
-        return true;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969:      // NFS
-    case 0x517B:      // SMB
-    case 0xFF534D42:  // CIFS
-    case 0xFE534D42:  // SMB2
-    case 0x65735546:  // FUSE (sshfs and the like)
-    case 0x00C36400:  // Ceph
-    case 0x5346414F:  // AFS
-    case 0x73757245:  // Coda
-    case 0x7461636F:  // OCFS2
-    case 0x01161970:  // GFS2
-    case 0x01021997:  // 9P, a host's folder shared into a machine
-        return true;
-    default:
-        return false;
-    }
+    return FileSystemKindOf(dirFd) == FILE_SYSTEM_REMOTE;
 }
 
 DWORD RemoveOnWorker(LPVOID pv)

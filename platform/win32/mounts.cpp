@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -96,6 +98,20 @@ public:
         *pdwKind = pBest->dwKind;
         *pnMountId = pBest->nMountId;
         return true;
+    }
+
+    bool KindOfMount(ULONGLONG nMountId, DWORD* pdwKind)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (ChangedSinceRead())
+            Read();
+        for (const MOUNT_INFO& mount : m_mounts) {
+            if (mount.nMountId == nMountId) {
+                *pdwKind = mount.dwKind;
+                return true;
+            }
+        }
+        return false;
     }
 
     bool AnyBelow(const std::string& hostPath)
@@ -243,6 +259,29 @@ BOOL GetFolderFileSystem(LPCWSTR pszFolder, DWORD* pdwKind, ULONGLONG* pnMountId
             *pdwKind = FILE_SYSTEM_REMOTE;
         return TRUE;
     });
+}
+
+DWORD device::FileSystemKindOf(int fd)
+{
+    if (DeviceFaultSettings().bAllFoldersRemote)
+        return FILE_SYSTEM_REMOTE;
+    // The descriptor's mount, as the kernel tells it in the descriptor's own record.
+    char szInfo[64];
+    std::snprintf(szInfo, sizeof szInfo, "/proc/self/fdinfo/%d", fd);
+    const int infoFd = ::open(szInfo, O_RDONLY | O_CLOEXEC);
+    if (infoFd < 0)
+        return FILE_SYSTEM_LOCAL;  // no /proc: one file system, taken as local
+    char text[512];
+    const ssize_t cb = ::read(infoFd, text, sizeof text - 1);
+    ::close(infoFd);
+    if (cb <= 0)
+        return FILE_SYSTEM_LOCAL;
+    text[cb] = 0;
+    const char* pId = std::strstr(text, "mnt_id:");
+    DWORD dwKind = FILE_SYSTEM_LOCAL;
+    if (pId != nullptr && !Mounts().KindOfMount(std::strtoull(pId + 7, nullptr, 10), &dwKind))
+        dwKind = FILE_SYSTEM_LOCAL;
+    return dwKind;
 }
 
 BOOL GetFolderWriteTime(LPCWSTR pszFolder, FILETIME* pftWrite, BOOL* pbSettled, FILETIME* pftChange)
