@@ -14,22 +14,26 @@ constexpr int kListedPathChars = 2 * MAX_PATH;
 // Room for a message naming two such paths.
 constexpr int kMessageChars = 2 * kListedPathChars + MAX_PATH;
 
-// Formats the question into a bounded buffer and asks it; returns the button chosen.
+// A message for a box, in a bounded buffer.
+struct CMessageText {
+    template <typename... Args> CMessageText(LPCWSTR pszFormat, const Args&... args)
+    {
+        if (FormatText(szText, pszFormat, args...) < 0)
+            CopyText(szText, pszFormat);  // cannot happen with paths that fit kListedPathChars
+    }
+    WCHAR szText[kMessageChars];
+};
+
+// Asks the question; returns the button chosen.
 template <typename... Args> int AskQuestion(UINT nType, LPCWSTR pszFormat, const Args&... args)
 {
-    WCHAR szText[kMessageChars];
-    if (FormatText(szText, pszFormat, args...) < 0)
-        CopyText(szText, pszFormat);  // cannot happen with names that fit MAX_PATH
-    return AskNow(szText, nType);
+    return AskNow(CMessageText(pszFormat, args...).szText, nType);
 }
 
 // A failure, with the error that says why.
 template <typename... Args> void ReportNow(DWORD dwError, LPCWSTR pszFormat, const Args&... args)
 {
-    WCHAR szText[kMessageChars];
-    if (FormatText(szText, pszFormat, args...) < 0)
-        CopyText(szText, pszFormat);
-    ReportFailure(szText, dwError);
+    ReportFailure(CMessageText(pszFormat, args...).szText, dwError);
 }
 
 // The root, spelled as a folder argument may spell it: null, empty or "\".

@@ -1,4 +1,4 @@
-// The parts of a list operation that need no template: its list copied for the worker,
+// What a list operation needs beyond its template: its list copied for the worker,
 // and its totals.
 #include "fileops/ListOperation.h"
 

@@ -48,10 +48,7 @@ BOOL ForEachEntry(CFileOperation& operation, const CFileList& list, BOOL bCountB
 template <typename... Args>
 void ReportError(CFileOperation& operation, DWORD dwError, LPCWSTR pszFormat, const Args&... args)
 {
-    WCHAR szText[kMessageChars];
-    if (FormatText(szText, pszFormat, args...) < 0)
-        CopyText(szText, pszFormat);  // cannot happen with names that fit MAX_PATH
-    operation.Fail(szText, dwError);
+    operation.Fail(CMessageText(pszFormat, args...).szText, dwError);
 }
 
 // Tells the operation of the bytes of one entry as the device copies them: the routine is

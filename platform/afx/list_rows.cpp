@@ -472,6 +472,28 @@ void ListWidget::DeleteAll()
     ScheduleSync();
 }
 
+bool ListWidget::BeginReorder()
+{
+    const bool bSignals = !m_pModel->m_bBatch;
+    if (bSignals) {
+        m_bSyncing = true;
+        m_pModel->beginResetModel();
+    }
+    return bSignals;
+}
+
+void ListWidget::EndReorder(bool bSignals, int nNewFocus)
+{
+    m_nFocus = nNewFocus;
+    m_nPressRow = m_nClickEditRow = -1;
+    if (bSignals) {
+        m_pModel->endResetModel();
+        m_bSyncing = false;
+        RestoreColumnWidths();
+        SyncSelectionToViews();
+    }
+}
+
 bool ListWidget::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)
 {
     if (!pfnCompare)
@@ -487,11 +509,7 @@ bool ListWidget::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)
         order.emplace_back(rows[i].lParam, static_cast<int>(i));
     std::stable_sort(order.begin(), order.end(),
                      [&](const auto& a, const auto& b) { return pfnCompare(a.first, b.first, lParamSort) < 0; });
-    const bool bSignals = !m_pModel->m_bBatch;
-    if (bSignals) {
-        m_bSyncing = true;
-        m_pModel->beginResetModel();
-    }
+    const bool bSignals = BeginReorder();
     int newFocus = -1;
     for (std::size_t i = 0; i < order.size(); ++i) {
         if (order[i].second == m_nFocus)
@@ -515,14 +533,7 @@ bool ListWidget::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)
             j = from;
         }
     }
-    m_nFocus = newFocus;
-    m_nPressRow = m_nClickEditRow = -1;
-    if (bSignals) {
-        m_pModel->endResetModel();
-        m_bSyncing = false;
-        RestoreColumnWidths();
-        SyncSelectionToViews();
-    }
+    EndReorder(bSignals, newFocus);
     return true;
 }
 
@@ -555,11 +566,7 @@ bool ListWidget::Merge(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, int nSorted)
     }
     order = {};
 
-    const bool bSignals = !m_pModel->m_bBatch;
-    if (bSignals) {
-        m_bSyncing = true;
-        m_pModel->beginResetModel();
-    }
+    const bool bSignals = BeginReorder();
     // From the back: each added row finds its place among the sorted ones by a binary
     // search, and the rows after that place move up as one block, so that the comparisons
     // cost the rows added, not the whole list. An added row goes after the equal ones.
@@ -591,13 +598,6 @@ bool ListWidget::Merge(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, int nSorted)
         if (static_cast<int>(j) == nFocusAdded)
             newFocus = static_cast<int>(w);
     }
-    m_nFocus = newFocus;
-    m_nPressRow = m_nClickEditRow = -1;
-    if (bSignals) {
-        m_pModel->endResetModel();
-        m_bSyncing = false;
-        RestoreColumnWidths();
-        SyncSelectionToViews();
-    }
+    EndReorder(bSignals, newFocus);
     return true;
 }

@@ -90,6 +90,11 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    // Around a reordering of the rows: the model is reset unless a batch holds its signals
+    // (BeginReorder's result), and the focus goes to the row's new place.
+    bool BeginReorder();
+    void EndReorder(bool bSignals, int nNewFocus);
+
     void BeginChange();
     void EndBatch();
     void ScheduleSync();
