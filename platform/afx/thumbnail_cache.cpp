@@ -150,17 +150,21 @@ bool StoreInCache(const QString& folder, const QString& uri, std::int64_t nMTime
         bOk = bOk && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
         if (!file.isOpen())
             ::close(fd);
-        QImageWriter writer(&file, "png");
-        writer.setText(QString::fromLatin1(kUriKey), uri);
-        writer.setText(QString::fromLatin1(kMTimeKey), QString::number(nMTime));
-        writer.setText(QString::fromLatin1(kSizeKey), QString::number(nSize));
-        writer.setText(QStringLiteral("Software"), QStringLiteral(APP_ID));
-        // A fail entry needs no picture: one pixel carries the keys.
-        QImage picture = image;
+        // The keys go on the image itself: the writer's own texts take "::" for a separator. The
+        // texts the picture came with (another program's keys among them) are not carried.
+        QImage picture;
         if (bFailed) {
             picture = QImage(1, 1, QImage::Format_ARGB32);
             picture.fill(Qt::transparent);
+        } else if (!image.isNull()) {
+            picture =
+                QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), image.format()).copy();
         }
+        picture.setText(QString::fromLatin1(kUriKey), uri);
+        picture.setText(QString::fromLatin1(kMTimeKey), QString::number(nMTime));
+        picture.setText(QString::fromLatin1(kSizeKey), QString::number(nSize));
+        picture.setText(QStringLiteral("Software"), QStringLiteral(APP_ID));
+        QImageWriter writer(&file, "png");
         bOk = bOk && !picture.isNull() && writer.write(picture) && file.flush();
     }
     if (bOk && ::rename(hostPassing.constData(), QFile::encodeName(target).constData()) == 0)
