@@ -132,8 +132,11 @@ protected:
         const QSize square = option->decorationSize;
         QStyledItemDelegate::initStyleOption(option, index);
         if (m_pModel->m_bLargeIcons) {
-            if (square.isValid())
+            // A row without an icon keeps its label under the empty square all the same.
+            if (square.isValid()) {
                 option->decorationSize = square;
+                option->features |= QStyleOptionViewItem::HasDecoration;
+            }
             // Under the icon from the top, as one line or two, cut only after the second.
             option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
             const QStyle* style = option->widget ? option->widget->style() : nullptr;
