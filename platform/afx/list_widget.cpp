@@ -3,6 +3,7 @@
 #include <QHeaderView>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/afx/device_units.h"
 #include "platform/afx/imagelist_data.h"
@@ -186,7 +187,25 @@ constexpr int kListLabelChars = 40;
 
 int ListWidget::LabelWidth(int nRow) const
 {
-    return m_pIcons->fontMetrics().horizontalAdvance(m_pModel->m_rows[static_cast<std::size_t>(nRow)].Text(0));
+    // By the advances of the characters, looked up: measuring each label whole would take
+    // a third of a second for a folder of 100,000. Kerning only narrows a text, so the sum
+    // is room enough; a text beyond Latin-1 is measured whole, as shaping may join it.
+    const QFont font = m_pIcons->font();
+    if (m_advances.empty() || font != m_advanceFont) {
+        const QFontMetricsF fm(font);
+        m_advances.resize(256);
+        for (int c = 0; c < 256; ++c)
+            m_advances[static_cast<std::size_t>(c)] = static_cast<float>(fm.horizontalAdvance(QChar(c)));
+        m_advanceFont = font;
+    }
+    const QString text = m_pModel->m_rows[static_cast<std::size_t>(nRow)].Text(0);
+    float width = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x100)
+            return m_pIcons->fontMetrics().horizontalAdvance(text);
+        width += m_advances[c.unicode()];
+    }
+    return static_cast<int>(std::ceil(width));
 }
 
 void ListWidget::NoteLabel(int nRow)

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <vector>
+
 #include "platform/afx/list_rows.h"
 #include "platform/afx/listctrl.h"
 
@@ -129,6 +131,9 @@ private:
     CImageList* m_pSmallList = nullptr;
     ListThumbnails* m_pThumbs;
     QTimer m_gridUpdate;
+    // The advance of each Latin-1 character in the icon view's font, for LabelWidth.
+    mutable std::vector<float> m_advances;
+    mutable QFont m_advanceFont;
     int m_nFocus = -1;
     int m_nEditRow = -1;
     bool m_bSyncPending = false;
