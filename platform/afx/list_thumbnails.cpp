@@ -110,7 +110,10 @@ const QPixmap* ListThumbnails::Picture(int nRow, LPARAM lParamItem)
         const bool bRemote = IsRemote(path);
         m_queue.push_back(Request{key, std::move(path), nRow, bRemote});
         // After the paint that asked: the rest of the rows in view ask in the same one.
-        QMetaObject::invokeMethod(this, &ListThumbnails::Dispatch, Qt::QueuedConnection);
+        if (!m_bDispatchQueued) {
+            m_bDispatchQueued = true;
+            QMetaObject::invokeMethod(this, &ListThumbnails::Dispatch, Qt::QueuedConnection);
+        }
     }
     return nullptr;
 }
@@ -143,6 +146,7 @@ bool ListThumbnails::InView(int nRow, const QString& key) const
 
 void ListThumbnails::Dispatch()
 {
+    m_bDispatchQueued = false;
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         int& nInFlight = it->bRemote ? m_nRemote : m_nLocal;
         if (nInFlight >= (it->bRemote ? kRemoteInFlight : kLocalInFlight)) {

@@ -63,6 +63,7 @@ private:
     std::deque<Request> m_queue;
     int m_nLocal = 0;   // in flight
     int m_nRemote = 0;  // in flight
+    bool m_bDispatchQueued = false;
     std::u16string m_strKindFolder;
     bool m_bKindRemote = false;
     std::shared_ptr<Channel> m_pChannel;
