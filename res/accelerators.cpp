@@ -30,6 +30,8 @@ constexpr ACCEL kMainAccelerators[] = {
     {kKey, VK_BACK, ID_GO_UP},
     {kKey | FALT, VK_UP, ID_GO_UP},
     {kKey | FALT, VK_RETURN, ID_FILE_PROPERTIES},
+    // The desktop's key for hidden files.
+    {kKey | FCONTROL, 'H', ID_VIEW_HIDDEN_FILES},
 };
 
 }  // namespace
