@@ -81,14 +81,15 @@ int CFolderView::CompareItems(const ListItemData* pFirst, const ListItemData* pS
 
 void CFolderView::ShowSortOrder()
 {
-    // The arrow tells the direction of the values: up for A to Z, smallest or oldest first.
+    // The mark says which way the values go: up for rising ones (A to Z, smallest or
+    // oldest first), down for falling ones; the desktop's style draws the arrow for it.
     int nColumn = -1;
     int nMark = 0;
     if (m_nSortColumn >= kSortName && m_nSortColumn <= kSortDate) {
         nColumn = m_nSortColumn;
         const bool bReversed = (m_nSortState & (1 << nColumn)) != 0;
-        const bool bNewestFirst = nColumn == kSortDate;
-        nMark = bReversed != bNewestFirst ? HDF_SORTDOWN : HDF_SORTUP;
+        const bool bFallingByDefault = nColumn == kSortDate;
+        nMark = bReversed != bFallingByDefault ? HDF_SORTDOWN : HDF_SORTUP;
     }
     CHeaderCtrl* pHeader = GetListCtrl().GetHeaderCtrl();
     for (int i = 0; i < pHeader->GetItemCount(); ++i) {
