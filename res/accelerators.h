@@ -30,6 +30,8 @@ inline constexpr ACCEL g_mainAccelerators[] = {
     {kAccelKey, VK_BACK, ID_GO_UP},
     {kAccelKey | FALT, VK_UP, ID_GO_UP},
     {kAccelKey | FALT, VK_RETURN, ID_FILE_PROPERTIES},
+    // The desktop's key for hidden files.
+    {kAccelKey | FCONTROL, 'H', ID_VIEW_HIDDEN_FILES},
 };
 
 inline constexpr AcceleratorResource g_accelerators[] = {
