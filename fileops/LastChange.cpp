@@ -271,6 +271,11 @@ void CLastChange::Clear()
 
 void CLastChange::RecordRename(LPCWSTR pszFrom, LPCWSTR pszTo)
 {
+    // Naming the folder just made is part of making it: Undo removes it under its name.
+    if (m_nKind == kNewFolder && m_entries.size() == 1 && m_entries.front().to == pszFrom) {
+        m_entries.front().to = pszTo;
+        return;
+    }
     m_entries.clear();
     m_entries.push_back(MakeEntry(pszFrom, pszTo, nullptr));
     Set(kRename);
