@@ -57,6 +57,29 @@ void ReportFolderCopyFailure(void* pContext, FolderCopyFailure failure, LPCWSTR 
         ReportError(pReport->operation, dwError, u"Cannot copy %s to %s", pszName, pszTarget);
 }
 
+// A file's copy as made: the copy has its source's size and last-write time, which the
+// list captured, so a copy of 20,000 files spends no further call on each. A source changed
+// since it was listed gives a record that its copy does not match, which Undo then keeps.
+// A link's copy has times of its own, and is looked at.
+void RecordFileCopy(const CEntryCursor& cursor, LPCWSTR pszTarget, std::vector<CLastChange::CEntry>& made)
+{
+    const auto* pEntry = reinterpret_cast<const BYTE*>(cursor.Entry().GetEntry(0));
+    const DWORD dwAttributes = pEntry != nullptr
+                                   ? fileops::ReadDword(pEntry + offsetof(FileListEntry, dwFileAttributes))
+                                   : 0;
+    if (pEntry == nullptr || (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CLastChange::GatherMade(pszTarget, made);
+        return;
+    }
+    CLastChange::CEntry& entry = made.emplace_back();
+    entry.to = pszTarget;
+    entry.dwAttributes = dwAttributes;
+    entry.cbSize = fileops::EntryBytes(cursor);
+    constexpr std::size_t kTime = offsetof(FileListEntry, ftLastWriteTime);
+    entry.ftLastWrite.dwLowDateTime = fileops::ReadDword(pEntry + kTime);
+    entry.ftLastWrite.dwHighDateTime = fileops::ReadDword(pEntry + kTime + 4);
+}
+
 }  // namespace
 
 int CFileOps::MoveFiles(CFileList* pList, LPCWSTR pszFolder)
@@ -134,8 +157,8 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
                     if (GetLastError() == ERROR_CANCELLED)
                         return FALSE;
                     ReportError(operation, GetLastError(), u"Cannot copy %s to %s", pszName, szTarget);
-                } else {
-                    recordMade(szTarget);
+                } else if (m_pChange != nullptr) {
+                    RecordFileCopy(cursor, szTarget, made);
                 }
                 return TRUE;
             }

@@ -104,9 +104,10 @@ BOOL IsAsMade(std::vector<CEntry> made)
         const CEntry& b = now[i];
         if (a.to != b.to || (a.dwAttributes & kKind) != (b.dwAttributes & kKind))
             return FALSE;
-        if (!IsRealFolder(a.dwAttributes) &&
-            (a.cbSize != b.cbSize || a.ftLastWrite.dwLowDateTime != b.ftLastWrite.dwLowDateTime ||
-             a.ftLastWrite.dwHighDateTime != b.ftLastWrite.dwHighDateTime))
+        // The low 32 bits, all that a list keeps of the size of a file copied from it.
+        if (!IsRealFolder(a.dwAttributes) && (static_cast<DWORD>(a.cbSize) != static_cast<DWORD>(b.cbSize) ||
+                                              a.ftLastWrite.dwLowDateTime != b.ftLastWrite.dwLowDateTime ||
+                                              a.ftLastWrite.dwHighDateTime != b.ftLastWrite.dwHighDateTime))
             return FALSE;
     }
     return TRUE;
