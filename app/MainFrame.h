@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/PaneSplitter.h"
+#include "fileops/LastChange.h"
 #include "platform/afx/framewnd.h"
 
 class CBrowserView;
@@ -31,6 +32,7 @@ public:
     CFileList* m_pDragList;    // owned while a drag runs
     CWnd* m_pDragView;         // the pane under the pointer during a drag
     CImageList* m_pDragImage;  // not null exactly while a drag runs
+    CLastChange m_lastChange;  // what Undo takes back: the panes' last change
 
 protected:
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -39,6 +41,7 @@ protected:
     void OnLButtonUp(UINT nFlags, CPoint point);
     void OnEditUndo();
     void OnClose();
+    static void OnUndoChanged(void* pContext, BOOL bCanUndo);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -71,6 +71,7 @@ void CFolderView::DropFiles(UINT nFlags)
     const ListItemData* pRecord = GetItemRecord(m_nDropItem);
     CFileList* pDragList = m_ppDragList ? *m_ppDragList : nullptr;
     CFileOps ops;
+    ops.RecordChange(m_frame.pLastChange);
     WCHAR szFolder[MAX_PATH];
     if (pRecord && pDragList && ops.BuildPath(szFolder, m_pBrowserView->m_szPath, pRecord->szName)) {
         if (nFlags & MK_CONTROL)

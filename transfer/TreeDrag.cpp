@@ -79,6 +79,7 @@ void CBrowserView::DropFiles(UINT nFlags)
     WCHAR szFolder[MAX_PATH];
     if (m_hDropItem && pDragList && GetItemPath(m_hDropItem, szFolder)) {
         CFileOps ops;
+        ops.RecordChange(m_frame.pLastChange);
         if (nFlags & MK_CONTROL)
             ops.CopyFiles(pDragList, szFolder);
         else

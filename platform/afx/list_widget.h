@@ -44,6 +44,10 @@ public:
     CImageList* SetImages(CImageList* pImageList, int nType);
     bool SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource);
     ListThumbnails* Thumbnails() const { return m_pThumbs; }
+    int ColumnCount() const { return static_cast<int>(m_pModel->m_columns.size()); }
+    // The header's format of a column: its justification and its sort mark (HDF_*).
+    int HeaderFormat(int nCol) const;
+    void SetHeaderFormat(int nCol, int fmt);
 
     int Count() const { return static_cast<int>(m_pModel->m_rows.size()); }
     int Insert(const LVITEMW& item);
@@ -113,6 +117,8 @@ private:
     // A row's label was set: the list views' cells may have to grow.
     void NoteLabel(int nRow);
     int LabelWidth(int nRow) const;
+    // Qt's sort indicator on the details view's header, from the columns' sort marks.
+    void ShowSortMark();
     void ShiftRows(int nAt, int nDelta);
     QRect LabelRect(int nRow) const;  // in the current view's viewport
     QRect IconRect(int nRow) const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afx/geometry.h"
+#include "platform/afx/headerctrl.h"
 
 class CWnd;
 class CImageList;
@@ -108,7 +109,7 @@ using PFNLVGETFILE = BOOL (*)(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FI
 
 class CListCtrl {
 public:
-    explicit CListCtrl(CWnd* pWnd) : m_pWnd(pWnd) {}
+    explicit CListCtrl(CWnd* pWnd) : m_pWnd(pWnd), m_header(pWnd) {}
 
     int InsertColumn(int nCol, LPCWSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
                      int nSubItem = -1);
@@ -118,6 +119,8 @@ public:
     // Where the large icons view finds each row's file, to show the picture of a picture,
     // or that which the desktop's thumbnailers made, in place of the icon. Null: icons only.
     BOOL SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource);
+    // The details view's column header; it lives as long as the control.
+    CHeaderCtrl* GetHeaderCtrl() { return &m_header; }
 
     int GetItemCount() const;
     // Returns the index of the new row, or -1.
@@ -162,4 +165,5 @@ public:
 
 private:
     CWnd* m_pWnd;
+    CHeaderCtrl m_header;
 };
