@@ -239,7 +239,7 @@ DROPEFFECT AfxDoDragDrop(CWnd* pSource, HLOCAL hFileBlock, CImageList* pImage, P
         }
         const Qt::DropAction preferred = (actions & Qt::MoveAction) ? Qt::MoveAction : Qt::CopyAction;
         if (DesktopDragHook hook = Hook()) {
-            result = hook(*drag);
+            result = hook(*drag, actions);
             drag->deleteLater();
         } else {
             result = drag->exec(actions, preferred);

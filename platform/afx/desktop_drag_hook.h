@@ -7,7 +7,8 @@
 
 #include <functional>
 
-using DesktopDragHook = std::function<Qt::DropAction(QDrag& drag)>;
+// The hook is given the drag and the actions it allows.
+using DesktopDragHook = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions actions)>;
 
 // Puts a hook in place; an empty one restores the desktop's drag. Returns the previous one.
 DesktopDragHook AfxSetDesktopDragHook(DesktopDragHook hook);
