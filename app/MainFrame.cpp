@@ -53,6 +53,7 @@ CMainFrame::CMainFrame()
       m_pDragList(nullptr),
       m_pDragView(nullptr),
       m_pDragImage(nullptr),
+      m_lastChange(),
       m_dropTarget(),
       m_bDesktopDrag(FALSE),
       m_pOwnDropPane(nullptr),
@@ -131,7 +132,8 @@ BOOL CMainFrame::CreatePanes(LPCREATESTRUCT lpcs, CCreateContext* pContext)
     m_pBrowserView->m_pFolderView = m_pFolderView;
     m_pFolderView->m_pBrowserView = m_pBrowserView;
     // What the panes take from the frame, so that neither needs to know it.
-    const CFrameLinks links = {this, &m_pDragView, &m_pDragImage, &m_bLabelEditing};
+    const CFrameLinks links = {this, &m_pDragView, &m_pDragImage, &m_bLabelEditing, &m_lastChange};
+    m_lastChange.SetNotify(&CMainFrame::OnUndoChanged, this);
     m_pBrowserView->m_ppDragList = &m_pDragList;
     m_pBrowserView->m_frame = links;
     m_pFolderView->m_ppDragList = &m_pDragList;
@@ -185,5 +187,23 @@ void CMainFrame::OnClose()
 
 void CMainFrame::OnEditUndo()
 {
-    AfxMessageBox(u"Sorry, Undo not yet available", MB_OK | MB_ICONHAND, 0);
+    // Nothing recorded, or nothing of it still as the change left it: as ever, no undo.
+    const CLastChange::UndoResult nResult = m_lastChange.Undo();
+    if (nResult == CLastChange::kNothingToUndo) {
+        AfxMessageBox(u"Sorry, Undo not yet available", MB_OK | MB_ICONHAND, 0);
+        return;
+    }
+    // Both panes show the disk as it is now, as after the change itself.
+    if (nResult == CLastChange::kUndone && m_pBrowserView && m_pFolderView) {
+        m_pBrowserView->RefreshFolder(nullptr);
+        m_pFolderView->FillList(m_pBrowserView->m_szPath);
+    }
+}
+
+void CMainFrame::OnUndoChanged(void* pContext, BOOL bCanUndo)
+{
+    // The resource greys the item; it is usable while there is a change to take back.
+    auto* pFrame = static_cast<CMainFrame*>(pContext);
+    if (CMenu* pMenu = pFrame->GetMenu())
+        pMenu->EnableMenuItem(ID_EDIT_UNDO, MF_BYCOMMAND | (bCanUndo ? MF_ENABLED : MF_GRAYED));
 }

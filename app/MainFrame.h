@@ -6,6 +6,7 @@
 #include "app/PaneSplitter.h"
 #include <vector>
 
+#include "fileops/LastChange.h"
 #include "platform/afx/desktop_drag.h"
 #include "platform/afx/framewnd.h"
 
@@ -49,6 +50,7 @@ public:
     CFileList* m_pDragList;    // owned while a drag runs
     CWnd* m_pDragView;         // the pane under the pointer during a drag
     CImageList* m_pDragImage;  // not null exactly while a drag runs
+    CLastChange m_lastChange;  // what Undo takes back: the panes' last change
 
     // Drags beyond the window (transfer/FrameDrag.cpp).
     CFrameDropTarget m_dropTarget;
@@ -74,6 +76,7 @@ protected:
     LRESULT OnForeignDrop(WPARAM wParam, LPARAM lParam);
     void OnEditUndo();
     void OnClose();
+    static void OnUndoChanged(void* pContext, BOOL bCanUndo);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -103,6 +103,7 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
 
     m_nSortState = ReadSetting(u"SortState", 0);
     m_nSortColumn = ReadSetting(u"SortColumn", 0);
+    ShowSortOrder();
 
     FillList();
     return TRUE;

@@ -82,6 +82,8 @@ public:
     void SortList();
     static int CompareFunc(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
     int CompareItems(const ListItemData* pFirst, const ListItemData* pSecond);
+    // Puts the header's sort arrow on the sort column, pointing the sort's way.
+    void ShowSortOrder();
 
     // Settings (FolderSettings.cpp), written once when the main window closes.
     void SaveSettings();
@@ -133,8 +135,9 @@ protected:
     void OnViewSortSize();
     void OnViewSortType();
 
-    // The Options dialog (FolderOptions.cpp).
+    // The Options dialog (FolderOptions.cpp), and Ctrl+H, which switches its hidden files.
     void OnViewOptions();
+    void OnViewHiddenFiles();
 
     // The list commands (FolderCommands.cpp).
     void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);

@@ -103,6 +103,7 @@ void CFolderView::PasteFiles(BOOL bShortcut)
 
         // The cut mark decides first: Paste Shortcut after a Cut moves.
         CFileOps ops;
+        ops.RecordChange(m_frame.pLastChange);
         if (bCut)
             ops.MoveFiles(&fileList, szFolder);
         else if (bShortcut)

@@ -79,6 +79,7 @@ void CFolderView::DropFiles(UINT nFlags)
         return;
     CFileList* pDragList = m_ppDragList ? *m_ppDragList : nullptr;
     CFileOps ops;
+    ops.RecordChange(m_frame.pLastChange);
     WCHAR szFolder[MAX_PATH];
     if (pDragList && GetDropFolder(szFolder)) {
         if (nFlags & MK_CONTROL)

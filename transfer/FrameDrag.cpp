@@ -265,6 +265,8 @@ LRESULT CMainFrame::OnForeignDrop(WPARAM wParam, LPARAM lParam)
     if (FindClipboardItems(hBlock, LocalSize(hBlock), &pItems, &cbItems, &bCut)) {
         CFileList fileList(pItems, cbItems);
         CFileOps ops;
+        // Undo takes back another program's files dropped here as it does our own drop.
+        ops.RecordChange(&m_lastChange);
         if (nFlags & MK_CONTROL)
             ops.CopyFiles(&fileList, szFolder);
         else

@@ -84,6 +84,7 @@ void CBrowserView::DropFiles(UINT nFlags)
     WCHAR szFolder[MAX_PATH];
     if (pDragList && GetDropFolder(szFolder)) {
         CFileOps ops;
+        ops.RecordChange(m_frame.pLastChange);
         if (nFlags & MK_CONTROL)
             ops.CopyFiles(pDragList, szFolder);
         else

@@ -258,6 +258,51 @@ void ListWidget::RestoreColumnWidths()
         if (pHeader->sectionSize(static_cast<int>(i)) != c.shown)
             pHeader->resizeSection(static_cast<int>(i), c.shown);
     }
+    // A reset of the model or a new column leaves the header's indicator to be set again.
+    ShowSortMark();
+}
+
+void ListWidget::ShowSortMark()
+{
+    QHeaderView* pHeader = m_pReport->header();
+    for (std::size_t i = 0; i < m_pModel->m_columns.size(); ++i) {
+        const int mark = m_pModel->m_columns[i].sortMark;
+        if (mark != 0) {
+            // Qt's own sense of the arrow, as every other list of the desktop draws it.
+            pHeader->setSortIndicator(static_cast<int>(i),
+                                      mark == HDF_SORTUP ? Qt::AscendingOrder : Qt::DescendingOrder);
+            pHeader->setSortIndicatorShown(true);
+            return;
+        }
+    }
+    pHeader->setSortIndicatorShown(false);
+}
+
+int ListWidget::HeaderFormat(int nCol) const
+{
+    if (nCol < 0 || nCol >= ColumnCount())
+        return 0;
+    const ListColumn& c = m_pModel->m_columns[static_cast<std::size_t>(nCol)];
+    return (c.fmt & HDF_JUSTIFYMASK) | c.sortMark;
+}
+
+void ListWidget::SetHeaderFormat(int nCol, int fmt)
+{
+    if (nCol < 0 || nCol >= ColumnCount())
+        return;
+    ListColumn& c = m_pModel->m_columns[static_cast<std::size_t>(nCol)];
+    c.fmt = (c.fmt & ~HDF_JUSTIFYMASK) | (fmt & HDF_JUSTIFYMASK);
+    // Up wins over down, as the header draws only one arrow.
+    c.sortMark = (fmt & HDF_SORTUP) ? HDF_SORTUP : (fmt & HDF_SORTDOWN) ? HDF_SORTDOWN : 0;
+    if (c.sortMark != 0) {
+        for (std::size_t i = 0; i < m_pModel->m_columns.size(); ++i) {
+            if (static_cast<int>(i) != nCol)
+                m_pModel->m_columns[i].sortMark = 0;
+        }
+    }
+    if (!m_pModel->m_bBatch)
+        emit m_pModel->headerDataChanged(Qt::Horizontal, nCol, nCol);
+    ShowSortMark();
 }
 
 void ListWidget::RowsRepaint()

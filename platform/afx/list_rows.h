@@ -70,6 +70,7 @@ struct ListColumn {
     int width = 100;  // in the handheld's pixels, as the system sets and reads it
     int shown = -1;   // the header's pixels for width: as set, or as dragged; -1 before
     int nSubItem = 0;
+    int sortMark = 0;  // HDF_SORTUP, HDF_SORTDOWN or none
 };
 
 class ListModel : public QAbstractTableModel {

@@ -39,6 +39,10 @@ public:
     int ColumnWidth(int nCol) const;
     bool SetColumnWidth(int nCol, int cx);
     CImageList* SetImages(CImageList* pImageList, int nType);
+    int ColumnCount() const { return static_cast<int>(m_pModel->m_columns.size()); }
+    // The header's format of a column: its justification and its sort mark (HDF_*).
+    int HeaderFormat(int nCol) const;
+    void SetHeaderFormat(int nCol, int fmt);
 
     int Count() const { return static_cast<int>(m_pModel->m_rows.size()); }
     int Insert(const LVITEMW& item);
@@ -102,6 +106,8 @@ private:
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void OnCurrentChanged(const QModelIndex& current);
     void RestoreColumnWidths();
+    // Qt's sort indicator on the details view's header, from the columns' sort marks.
+    void ShowSortMark();
     void ShiftRows(int nAt, int nDelta);
     QRect LabelRect(int nRow) const;  // in the current view's viewport
     QRect IconRect(int nRow) const;

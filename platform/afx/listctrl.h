@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afx/geometry.h"
+#include "platform/afx/headerctrl.h"
 
 class CWnd;
 class CImageList;
@@ -105,13 +106,15 @@ using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 
 class CListCtrl {
 public:
-    explicit CListCtrl(CWnd* pWnd) : m_pWnd(pWnd) {}
+    explicit CListCtrl(CWnd* pWnd) : m_pWnd(pWnd), m_header(pWnd) {}
 
     int InsertColumn(int nCol, LPCWSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
                      int nSubItem = -1);
     int GetColumnWidth(int nCol) const;
     BOOL SetColumnWidth(int nCol, int cx);
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    // The details view's column header; it lives as long as the control.
+    CHeaderCtrl* GetHeaderCtrl() { return &m_header; }
 
     int GetItemCount() const;
     // Returns the index of the new row, or -1.
@@ -156,4 +159,5 @@ public:
 
 private:
     CWnd* m_pWnd;
+    CHeaderCtrl m_header;
 };
