@@ -111,8 +111,7 @@ void CFolderView::PasteFiles(BOOL bShortcut)
         else
             ops.CopyFiles(&fileList, szFolder);
 
-        m_pBrowserView->RefreshFolder(nullptr);
-        FillList();
+        EndFileOperation();
     }
     CloseClipboard();
 }

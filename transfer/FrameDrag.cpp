@@ -273,10 +273,8 @@ LRESULT CMainFrame::OnForeignDrop(WPARAM wParam, LPARAM lParam)
             ops.MoveFiles(&fileList, szFolder);
     }
     LocalFree(hBlock);
-    if (m_pBrowserView && m_pFolderView) {
-        m_pBrowserView->RefreshFolder(nullptr);
-        m_pFolderView->FillList();
-    }
+    if (m_pFolderView)
+        m_pFolderView->EndFileOperation();
     return 0;
 }
 

@@ -48,6 +48,9 @@ public:
     HTREEITEM MarkChildren(HTREEITEM hParent, LPCWSTR pszName, int nMode);
     // Brings the subtree below hItem (none: the root item) in line with the file system.
     void RefreshFolder(HTREEITEM hItem);
+    // The end of a file operation of this pane: the list pane's own end step, or the
+    // refresh alone while there is no list pane.
+    void EndFileOperation(HTREEITEM hFolder, BOOL bRefill);
     // The item of a folder's path ("\" the root item); null when the tree holds none.
     HTREEITEM FindFolderItem(LPCWSTR pszPath);
 
