@@ -73,6 +73,7 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
     list.SetImageList(&m_SmallImageList, LVSIL_SMALL);
     m_LargeImageList.Attach(GetShellImageList(kLargeImageListFlags));
     list.SetImageList(&m_LargeImageList, LVSIL_NORMAL);
+    list.SetFileSource(&CFolderView::GetRowFile, reinterpret_cast<LPARAM>(this));
 
     m_dlgOptions.m_nHidden = ReadSetting(u"Hidden", 1);
     m_dlgOptions.m_bHideROM = ReadSetting(u"HideROM", 1);

@@ -79,6 +79,9 @@ public:
     // nothing, without the wait cursor, until it answers.
     BOOL IsNotResponding() const;
     ListItemData* GetItemRecord(int index);
+    // The file a row shows, for the list's pictures in the large icons view: the path of
+    // the record's entry in the listed folder and its last-write time; FALSE for a folder.
+    static BOOL GetRowFile(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamView);
 
     // Sort order (FolderSort.cpp).
     void SortList();
