@@ -107,6 +107,8 @@ public:
     void TrackDropTarget(CPoint point);
     void RemoveDropHighlight();
     void DropFiles(UINT nFlags);
+    // The folder that a drop here now goes to; FALSE while there is none.
+    BOOL GetDropFolder(WCHAR* pszFolder);
 
     CImageList m_LargeImageList;
     CBrowserView* m_pBrowserView;  // the tree pane; not owned

@@ -8,6 +8,7 @@
 #include "platform/afx/winapp.h"
 #include "platform/win32/text.h"
 #include "transfer/ClipboardBlock.h"
+#include "transfer/ForeignFiles.h"
 #include "tree/BrowserView.h"
 
 namespace {
@@ -89,6 +90,10 @@ void CFolderView::PasteFiles(BOOL bShortcut)
     // The block is read only while the clipboard is open, and never changed: the same
     // block pastes again and again. One that does not hold together pastes nothing.
     HANDLE hBlock = GetClipboardData(RegisterClipboardFormatW(kFormatName));
+    // Another program's files that lie beyond the device are named before the rest is pasted.
+    std::vector<ForeignItem> leftOut;
+    if (GetClipboardLeftOut(leftOut))
+        ReportLeftOut(leftOut);
     const BYTE* pItems = nullptr;
     int cbItems = 0;
     BOOL bCut = FALSE;

@@ -178,11 +178,19 @@ QImage MakeThumbnail(QIODevice* pDevice, int nSide)
     QImageReader reader(pDevice);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid() && (size.width() > nSide || size.height() > nSide))
+    // A palette picture is read whole and scaled in direct colour: scaled as it is read, it
+    // would lose its colour table and come out black and white.
+    const QImage::Format stored = reader.imageFormat();
+    const bool bPalette = stored == QImage::Format_Mono || stored == QImage::Format_MonoLSB ||
+                          stored == QImage::Format_Indexed8;
+    if (size.isValid() && (size.width() > nSide || size.height() > nSide) && !bPalette)
         reader.setScaledSize(size.scaled(nSide, nSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return QImage();
+    // Direct colour, also for the copy that leaves the picture's own texts behind, which
+    // would not carry a colour table.
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.width() > nSide || image.height() > nSide)
         image = image.scaled(nSide, nSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
@@ -237,6 +245,9 @@ QImage PictureOfDeviceFile(const char16_t* pszPath, bool bRemote, int nSide)
             image = MakeThumbnail(&file);
         StoreInCache(folder, uri, st.st_mtime, st.st_size, image, image.isNull());
     }
+    // In direct colour before it is scaled: scaling a palette picture loses its colours (a
+    // stored entry of another program may be one).
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.width() > nSide || image.height() > nSide)
         image = image.scaled(nSide, nSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;

@@ -63,9 +63,11 @@ protected:
         return m_folder + QLatin1Char('/') + sub + QLatin1Char('/') + thumbs::CacheFileName(uri);
     }
     // A picture file in the device, as the host writes it.
-    std::string Picture(const std::string& rel, QSize size, QColor color)
+    std::string Picture(const std::string& rel, QSize size, QColor color, QImage::Format format = QImage::Format_RGB32)
     {
-        QImage image(size, QImage::Format_RGB32);
+        QImage image(size, format);
+        if (format == QImage::Format_Mono)
+            image.setColorTable({QColor(color).rgb(), QColor(color).rgb()});
         image.fill(color);
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -164,6 +166,18 @@ TEST_F(ThumbnailCacheTest, AMissingPictureIsMadeSmallAndStoredByTheStandard)
     EXPECT_EQ(ModeOf(m_folder), 0700u);
     // Nothing but the picture: the passing name went with the rename.
     EXPECT_EQ(QDir(m_folder + QStringLiteral("/normal")).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(ThumbnailCacheTest, APalettePictureKeepsItsColours)
+{
+    // One bit a pixel, its one colour in the table: a copy without the table shows black and white.
+    const std::string host = Picture("flat.png", QSize(300, 200), Qt::red, QImage::Format_Mono);
+    const QImage shown = thumbs::PictureOfDeviceFile(u"\\flat.png", false, 64);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(5, 5), QColor(Qt::red));
+    QImage stored;
+    ASSERT_TRUE(stored.load(Entry("normal", thumbs::FileUri(host)), "png"));
+    EXPECT_EQ(stored.pixelColor(5, 5), QColor(Qt::red));
 }
 
 TEST_F(ThumbnailCacheTest, AFreshEntryIsUsedAndAStaleOneIsMadeAgain)
