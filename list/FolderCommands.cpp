@@ -6,6 +6,7 @@
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
 #include "list/NameParts.h"
+#include "platform/afx/winapp.h"
 #include "platform/shell/shell.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"

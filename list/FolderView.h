@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "dialogs/OptionsDlg.h"
-#include "platform/afx/afx.h"
+#include "platform/afx/ctrlview.h"
+#include "platform/afx/geometry.h"
+#include "platform/afx/imagelist.h"
 #include "platform/shell/shell.h"
 #include "transfer/FrameLinks.h"
 

@@ -5,6 +5,7 @@
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
 #include "platform/afx/clipboard.h"
+#include "platform/afx/winapp.h"
 #include "platform/win32/text.h"
 #include "transfer/ClipboardBlock.h"
 #include "transfer/ForeignFiles.h"

@@ -8,6 +8,7 @@
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
+#include "platform/afx/posted_message.h"
 #include "platform/win32/text.h"
 #include "transfer/ClipboardBlock.h"
 #include "transfer/DragFrame.h"

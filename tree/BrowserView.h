@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx.h"
+#include "platform/afx/ctrlview.h"
+#include "platform/afx/geometry.h"
+#include "platform/afx/treectrl.h"
 #include "transfer/FrameLinks.h"
 
 class CFolderView;
