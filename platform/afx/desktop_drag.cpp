@@ -88,6 +88,7 @@ public:
             Handle(static_cast<QDropEvent*>(event));
             return true;
         case QEvent::DragLeave:
+            m_bKeysSeen = false;
             m_pTarget->OnDragLeave(m_pWnd);
             return true;
         default:
@@ -105,14 +106,22 @@ private:
         data.m_dwSourceEffects = EffectsOf(event->possibleActions());
         const QPoint at = event->position().toPoint();
         const CPoint point(at.x(), at.y());
-        const DWORD dwKeys = KeyStateOf(event->modifiers(), event->buttons());
+        DWORD dwKeys = KeyStateOf(event->modifiers(), event->buttons());
         DROPEFFECT effect = DROPEFFECT_NONE;
-        if (event->type() == QEvent::DragEnter)
+        if (event->type() == QEvent::DragEnter) {
             effect = m_pTarget->OnDragEnter(m_pWnd, &data, dwKeys, point);
-        else if (event->type() == QEvent::DragMove)
+        } else if (event->type() == QEvent::DragMove) {
             effect = m_pTarget->OnDragOver(m_pWnd, &data, dwKeys, point);
-        else
+        } else {
+            // The X server's drop comes after the button's release, and the keys are read
+            // only when it arrives: Ctrl let go just after the button would turn the copy
+            // that the pointer showed into a move. The drop keeps the keys of the last move.
+            if (m_bKeysSeen)
+                dwKeys = (dwKeys & ~(MK_CONTROL | MK_SHIFT)) | m_dwLastKeys;
             effect = m_pTarget->OnDrop(m_pWnd, &data, dwKeys, point);
+        }
+        m_bKeysSeen = event->type() != QEvent::Drop;
+        m_dwLastKeys = dwKeys & (MK_CONTROL | MK_SHIFT);
         const Qt::DropAction action = ActionOf(effect & data.m_dwSourceEffects);
         if (action != Qt::IgnoreAction) {
             event->setDropAction(action);
@@ -131,6 +140,8 @@ private:
     COleDropTarget* m_pTarget;
     CWnd* m_pWnd;
     QWidget* m_widget;
+    bool m_bKeysSeen = false;  // a drag is over the window, last with these keys
+    DWORD m_dwLastKeys = 0;
 };
 
 }  // namespace

@@ -271,6 +271,23 @@ TEST_F(DesktopDragTest, TheBoxNamesEachFileLeftOutAndWhy)
     EXPECT_TRUE(device.Exists("A/Dest/f1.txt"));
 }
 
+// The X server's drop comes after the release, and Ctrl may be up by then: the drop is what
+// the pointer showed last.
+TEST_F(DesktopDragTest, CtrlLetGoJustAfterTheButtonStillCopies)
+{
+    OpenFolder(u"\\A");
+    QMimeData data;
+    SetUris(data, {Url(device.Host("A/f1.txt"))});
+    EXPECT_EQ(DragOver(data, RowPoint(u"Dest"), Qt::ControlModifier, kCopyOrMove, false), Qt::CopyAction);
+    QDropEvent drop(QPointF(RowPoint(u"Dest")), kCopyOrMove, &data, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(FrameWidget(), &drop);
+    PumpEvents();
+
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_TRUE(device.Exists("A/Dest/f1.txt"));
+    EXPECT_TRUE(device.Exists("A/f1.txt"));
+}
+
 // The highlight follows another program's drag as it does our own, and goes when it leaves.
 TEST_F(DesktopDragTest, TheHighlightFollowsAForeignDrag)
 {
