@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -45,6 +46,13 @@ std::string FindProgram(const std::string& name)
             return candidate;
     }
     return {};
+}
+
+// Milliseconds on the test's clock, for the logs that a failure shows.
+std::string Stamp()
+{
+    static const auto start = Clock::now();
+    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
 
 // A process of the test's: lines to its stdin, lines from its stdout.
@@ -100,6 +108,7 @@ public:
     void Send(const std::string& line)
     {
         const std::string text = line + "\n";
+        log.push_back(Stamp() + " > " + line);
         (void)!::write(m_in, text.data(), text.size());
     }
 
@@ -111,7 +120,7 @@ public:
             if (const std::size_t end = m_pending.find('\n'); end != std::string::npos) {
                 std::string line = m_pending.substr(0, end);
                 m_pending.erase(0, end + 1);
-                log.push_back(line);
+                log.push_back(Stamp() + " < " + line);
                 return line;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -188,7 +197,7 @@ public:
         return status;
     }
 
-    std::vector<std::string> log;  // every line read
+    std::vector<std::string> log;  // every line sent and read, with the time
 
 private:
     pid_t m_pid = 0;
@@ -317,6 +326,10 @@ struct Desktop {
     // Runs xdotool with these commands; true when it succeeded.
     bool Pointer(const std::vector<std::string>& commands)
     {
+        std::string line;
+        for (const std::string& c : commands)
+            line += " " + c;
+        peer.log.push_back(Stamp() + " xdotool" + line);
         Child tool;
         std::vector<std::string> args = {xdotool};
         args.insert(args.end(), commands.begin(), commands.end());
@@ -459,11 +472,22 @@ protected:
 
     void TearDown() override
     {
+        // What each program said in this case, to tell where a failed drag stopped.
+        if (HasFailure()) {
+            for (auto [name, child] : {std::pair{"outer", &d().outer.child}, std::pair{"inner", &d().inner.child},
+                                       std::pair{"peer", &d().peer}}) {
+                for (std::size_t i = m_logStart[name]; i < child->log.size(); ++i)
+                    std::cout << name << " " << child->log[i] << "\n";
+            }
+        }
         // Never leave a button or a key down for the next case.
         d().Pointer({"keyup", "ctrl", "mouseup", "1"});
     }
 
     static Desktop& d() { return *g_desktop; }
+
+    std::map<std::string, std::size_t> m_logStart = {
+        {"outer", d().outer.child.log.size()}, {"inner", d().inner.child.log.size()}, {"peer", d().peer.log.size()}};
 
     // Presses on a frame's row and moves past the drag distance, holding Ctrl from there
     // on when asked (Ctrl at the press would change the selection).
@@ -473,8 +497,12 @@ protected:
         ASSERT_GE(from.x, 0) << row;
         ASSERT_TRUE(d().MoveTo(from));
         ASSERT_TRUE(d().Pointer({"mousedown", "1"}));
-        for (int dx : {4, 12, 24})
+        for (int dx : {4, 12})
             ASSERT_TRUE(d().MoveTo(Point{from.x + dx, from.y + 2}));
+        // Out of the window only once the frame's own drag runs: it leaves the window as a
+        // drag only from there.
+        ASSERT_TRUE(d().HoverUntil(Point{from.x + 24, from.y + 2}, [&] { return frame.Ask("drag") == "drag on"; }))
+            << "the frame's drag did not start";
         if (bCtrl) {
             ASSERT_TRUE(d().Pointer({"keydown", "ctrl"}));
         }
@@ -484,8 +512,14 @@ protected:
     void HoverFrameTarget(FrameProcess& frame, Point at, const std::string& highlight)
     {
         std::string last;
-        EXPECT_TRUE(d().HoverUntil(at, [&] { return (last = frame.Ask("hilite")) == "hilite " + highlight; }))
-            << "shown: " << last;
+        std::string probe;
+        const std::string where = std::to_string(at.x) + " " + std::to_string(at.y);
+        EXPECT_TRUE(d().HoverUntil(at,
+                                   [&] {
+                                       probe = frame.Ask("probe " + where) + ", " + frame.Ask("drag");
+                                       return (last = frame.Ask("hilite")) == "hilite " + highlight;
+                                   }))
+            << "shown: " << last << "; " << probe;
     }
 
     // Releases the button and the key.

@@ -21,6 +21,7 @@
 #include <QSocketNotifier>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <iostream>
@@ -123,6 +124,21 @@ public:
             for (const std::u16string& name : RecordNames(List()))
                 rows += (rows.empty() ? "" : "/") + Narrow(name);
             std::cout << "rows " << rows << std::endl;
+        } else if (verb == "probe") {
+            std::istringstream at(arg);
+            POINT pt{};
+            at >> pt.x >> pt.y;
+            const QPoint q(pt.x, pt.y);
+            const QWidget* w = QApplication::widgetAt(q);
+            const QWindow* top = QGuiApplication::topLevelAt(q);
+            CWnd* pWnd = CWnd::WindowFromPoint(pt);
+            std::cout << "probe widget=" << (w ? w->metaObject()->className() : "none")
+                      << " top=" << (top ? top->metaObject()->className() : "none") << " pane="
+                      << (pWnd == List()   ? "list"
+                          : pWnd == Tree() ? "tree"
+                          : pWnd           ? "other"
+                                           : "none")
+                      << std::endl;
         } else if (verb == "drag") {
             std::cout << (Frame()->m_pDragList || Frame()->m_pDragImage ? "drag on" : "drag off") << std::endl;
         } else {
