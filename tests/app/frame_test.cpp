@@ -209,9 +209,14 @@ TEST_F(FrameTest, CloseWritesEverySettingInOneWrite)
     for (const bool bFirstStart : {true, false}) {
         SCOPED_TRACE(bFirstStart ? "no profile yet" : "a profile there");
         FileWriteCounter writes(profile.FilePath());
+        // With a profile there, a setting must change for the close to write anything.
+        const int cxTree = bFirstStart ? 125 : 210;
+        Frame()->m_wndSplitter.SetColumnInfo(0, cxTree, 0);
+        Frame()->m_wndSplitter.RecalcLayout();
+        PumpEvents();
         Close();
         EXPECT_EQ(writes.Count(), 1);
-        EXPECT_EQ(profile.Read("Splitter", "Column0"), 125);
+        EXPECT_EQ(profile.Read("Splitter", "Column0"), cxTree);
         EXPECT_EQ(profile.Read("FolderView", "SortColumn"), 0);
         ASSERT_TRUE(Start());
         EXPECT_EQ(writes.Count(), 1) << "starting writes nothing";
