@@ -186,9 +186,9 @@ AfxTerminalCheck AfxSetTerminalCheck(AfxTerminalCheck pfnCheck)
     return pfnPrevious;
 }
 
-void AfxReportStartFailure(const std::string& text)
+void AfxReportStartFailure(const std::string& text, const std::string& usage)
 {
-    std::cerr << text << std::flush;
+    std::cerr << text << usage << std::flush;
     // Without a display there is no box to show, and Qt would end the process trying.
     if (g_pfnTerminalCheck() || !HasDisplay())
         return;
@@ -312,7 +312,7 @@ int AfxWinMain(int argc, char** argv)
     PlatformOptions options;
     std::string error;
     if (!AfxParsePlatformOptions(argc, argv, options, error)) {
-        AfxReportStartFailure(program + ": " + error + "\n" + AfxPlatformUsage(pszProgram));
+        AfxReportStartFailure(program + ": " + error + "\n", AfxPlatformUsage(pszProgram));
         return 2;
     }
     if (options.bHelp) {

@@ -238,8 +238,8 @@ TEST(AfxWinMain, WithoutADisplaySaysHowToStart)
     EXPECT_NE(r.err.find("--screenshot FILE"), std::string::npos) << r.err;
 }
 
-// A launch from the desktop has no terminal to read standard error on: the same text shows
-// in a box as well. One from a terminal, or one without a display, keeps to standard error.
+// A launch from the desktop has no terminal to read standard error on: the error shows in
+// a box as well. One from a terminal, or one without a display, keeps to standard error.
 TEST(AfxWinMain, AFailedStartWithoutATerminalShowsItsErrorInABoxToo)
 {
     EnsureAfxTestApp();
@@ -279,8 +279,9 @@ TEST(AfxWinMain, AFailedStartWithoutATerminalShowsItsErrorInABoxToo)
         ASSERT_EQ(recorder.boxes.size(), 1u);
         const BoxRecorder::Box& box = recorder.boxes.front();
         ASSERT_FALSE(r.err.empty());
-        EXPECT_EQ(QString::fromStdU16String(box.text).toStdString() + "\n", r.err)
-            << "the same text as on standard error";
+        // The error's line as on standard error; the usage below it is a terminal's.
+        const std::string line = r.err.substr(0, r.err.find('\n') + 1);
+        EXPECT_EQ(QString::fromStdU16String(box.text).toStdString() + "\n", line);
         EXPECT_EQ(box.caption, u"Folvane");
         EXPECT_EQ(box.nType, static_cast<UINT>(MB_OK | MB_ICONHAND));
     }

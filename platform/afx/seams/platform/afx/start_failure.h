@@ -10,6 +10,7 @@
 using AfxTerminalCheck = bool (*)();
 AfxTerminalCheck AfxSetTerminalCheck(AfxTerminalCheck pfnCheck);
 
-// Writes `text` (one or more lines, each ending in a newline) to standard error and, with
-// no terminal attached but a display to show it on, shows it in a message box too.
-void AfxReportStartFailure(const std::string& text);
+// Writes `text` (one or more lines, each ending in a newline) and then `usage` to standard
+// error and, with no terminal attached but a display to show it on, shows `text` in a
+// message box too. The usage is left out of the box: its columns are a terminal's.
+void AfxReportStartFailure(const std::string& text, const std::string& usage = std::string());
