@@ -3,6 +3,7 @@
 #include "list/FolderFill.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -21,12 +22,20 @@ constexpr DWORD kFileAfterMs = 25;
 // The worker waits while this many entries wait for the view: a folder listed faster than
 // the rows are made never holds all of its entries twice.
 constexpr std::size_t kMostWaiting = 65536;
-// How long one slice of rows may hold the UI thread.
-constexpr DWORD kSliceMs = 12;
+// How long one slice of rows, made and merged, may hold the UI thread. The view lays out
+// all its rows again after it, which at a million rows takes about as long again.
+constexpr double kSliceUs = 25000;
 // How often the view looks whether its fill has stopped answering.
 constexpr UINT kAnswerCheckMs = 500;
 
 std::atomic<std::size_t> g_nPartForTest{0};
+
+using Clock = std::chrono::steady_clock;
+
+double MicrosecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
 
 std::size_t BatchEntries()
 {
@@ -120,9 +129,22 @@ BOOL CListFill::File(CListBatch& batch, BOOL bLast, BOOL bWait)
     m_bFiledLast = bLast;
     // One message for what waits: the view takes everything filed by the time it looks.
     // Posted under the lock, so that no message follows a Cancel.
-    if (bFirst || bLast)
-        PostMessage(m_hwndList, WM_LIST_ENTRIESREAD, 0, 0);
+    if ((bFirst || bLast) && !m_bPosted)
+        m_bPosted = PostMessage(m_hwndList, WM_LIST_ENTRIESREAD, 0, 0);
     return TRUE;
+}
+
+void CListFill::Received()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bPosted = FALSE;
+}
+
+void CListFill::Continue()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bPosted && !m_bCancelled)
+        m_bPosted = PostMessage(m_hwndList, WM_LIST_ENTRIESREAD, 0, 0);
 }
 
 CListBatch CListFill::Take(BOOL* pbDone)
@@ -242,7 +264,8 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
     if (!m_pFill)
         return 0;
     std::shared_ptr<CListFill> pFill = m_pFill;
-    const DWORD dwStart = GetTickCount();
+    pFill->Received();
+    const auto start = Clock::now();
     CListCtrl& list = GetListCtrl();
 
     SetRedraw(FALSE);
@@ -271,7 +294,8 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
             if (taken.entries.empty())
                 break;
         }
-        if ((n & 63) == 63 && GetTickCount() - dwStart >= kSliceMs)
+        // The rows made so far and their merge, as the last merge went, fill the slice.
+        if ((n & 63) == 63 && MicrosecondsSince(start) + (nIndex - nBefore) * pFill->m_dMergeUsPerRow >= kSliceUs)
             break;
         if (nMostRows != 0 && n >= nMostRows)
             break;
@@ -298,12 +322,18 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
         ++nIndex;
     }
     // The slice goes in among the rows already listed, in the sort order.
-    if (nIndex > nBefore)
-        list.SortItems(&CFolderView::CompareFunc, reinterpret_cast<DWORD_PTR>(this), nBefore);
+    if (nIndex > nBefore) {
+        const auto merging = Clock::now();
+        list.SortItems(&CFolderView::CompareFunc, reinterpret_cast<DWORD_PTR>(this), nBefore,
+                       &CFolderView::SortKeyFunc);
+        // A slice of a few rows says little of what a row costs.
+        if (nIndex - nBefore >= 256)
+            pFill->m_dMergeUsPerRow = MicrosecondsSince(merging) / (nIndex - nBefore);
+    }
     SetRedraw(TRUE);
 
     if (pFill->m_nTakenNext < pFill->m_taken.entries.size())
-        PostMessage(GetSafeHwnd(), WM_LIST_ENTRIESREAD, 0, 0);  // the rest after the input
+        pFill->Continue();  // the rest after the input
     else if (pFill->m_bDone)
         EndFill();
     return 0;

@@ -1,5 +1,6 @@
 // The sort order: folders before files, then one of four keys, each with its own
 // direction bit. The list control sorts its rows by the records alone.
+#include <algorithm>
 #include <cstdint>
 
 #include "list/CompareText.h"
@@ -12,11 +13,121 @@ constexpr int kSortSize = 1;
 constexpr int kSortType = 2;
 constexpr int kSortDate = 3;
 
+// The 6-bit class of a folded code unit, 1 to 63, in the order of the units (0 stands for
+// the end of the text, which sorts before any unit). Letters, digits and the usual
+// punctuation of names have a class each; the rest share classes by ranges, and *pbExact
+// is then false.
+unsigned TextKeyClass(WCHAR ch, bool* pbExact)
+{
+    *pbExact = true;
+    if (ch >= u'a' && ch <= u'z')
+        return 21 + static_cast<unsigned>(ch - u'a');  // 21..46
+    if (ch >= u'0' && ch <= u'9')
+        return 7 + static_cast<unsigned>(ch - u'0');  // 7..16
+    switch (ch) {
+    case u' ':
+        return 2;
+    case u'-':
+        return 4;
+    case u'.':
+        return 5;
+    case u'/':
+        return 6;
+    case u'_':
+        return 19;
+    case u'`':
+        return 20;
+    default:
+        break;
+    }
+    *pbExact = false;
+    if (ch < 0x20)
+        return 1;
+    if (ch < u'-')
+        return 3;
+    if (ch < u'A')
+        return 17;
+    if (ch < u'_')
+        return 18;
+    if (ch < 0x80)
+        return 47;
+    return 48 + (static_cast<unsigned>(ch) >> 12);  // 48..63
+}
+
+// The first five units of the folded text, as classes: 30 bits that order as the text
+// does where they differ. After a shared class the units that follow tell nothing (the
+// units of the class differ or not), so the key ends there.
+DWORD TextKey(LPCWSTR psz)
+{
+    DWORD nKey = 0;
+    bool bLive = true;
+    for (int i = 0; i < 5; ++i) {
+        unsigned nClass = 0;
+        if (bLive && *psz) {
+            bool bExact = true;
+            nClass = TextKeyClass(FoldCase(*psz++), &bExact);
+            bLive = bExact;
+        }
+        nKey = (nKey << 6) | nClass;
+    }
+    return nKey;
+}
+
+// A size in 31 bits that orders as the size: its bit length, then the 24 bits below its
+// leading one.
+DWORD SizeKey(ULONGLONG nSize)
+{
+    unsigned nBits = 0;
+    while (nBits < 64 && (nSize >> nBits) != 0)
+        ++nBits;
+    const ULONGLONG nBelow = nBits > 25 ? (nSize >> (nBits - 25)) : (nSize << (25 - nBits));
+    return static_cast<DWORD>(nBits) << 24 | static_cast<DWORD>(nBelow & 0xFFFFFF);
+}
+
 }  // namespace
 
 void CFolderView::SortList()
 {
-    GetListCtrl().SortItems(&CFolderView::CompareFunc, reinterpret_cast<DWORD_PTR>(this));
+    GetListCtrl().SortItems(&CFolderView::CompareFunc, reinterpret_cast<DWORD_PTR>(this), 0, &CFolderView::SortKeyFunc);
+}
+
+DWORD CFolderView::SortKeyFunc(LPARAM lParam, LPARAM lParamSort)
+{
+    return reinterpret_cast<CFolderView*>(lParamSort)->SortKeyOf(reinterpret_cast<const ListItemData*>(lParam));
+}
+
+DWORD CFolderView::SortKeyOf(const ListItemData* pRecord)
+{
+    // A row without a record compares equal to every other: all of them share one key.
+    if (!pRecord)
+        return 0;
+    // Folders first whatever the direction, in the top bit; the column's key below it, turned
+    // over when reversed.
+    const DWORD nFile = (pRecord->dwAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 0 : 0x80000000u;
+    const bool bReversed = m_nSortColumn >= kSortName && m_nSortColumn <= kSortDate &&
+                           (m_nSortState & (1 << m_nSortColumn)) != 0;
+    DWORD nKey = 0;
+    switch (m_nSortColumn) {
+    case kSortName:
+        nKey = TextKey(pRecord->szName);
+        break;
+    case kSortSize:
+        nKey = SizeKey(RecordSize(pRecord));
+        break;
+    case kSortType:
+        nKey = TextKey(pRecord->szType);
+        break;
+    case kSortDate: {
+        const std::uint64_t t = (static_cast<std::uint64_t>(pRecord->ftTime.dwHighDateTime) << 32) |
+                                pRecord->ftTime.dwLowDateTime;
+        // Newest first: later times get smaller keys; steps of 6.7 s, the far future in one.
+        nKey = 0x7FFFFFFFu - static_cast<DWORD>(std::min<std::uint64_t>(t >> 26, 0x7FFFFFFFu));
+        break;
+    }
+    default:
+        return nFile;
+    }
+    return nFile | (bReversed ? 0x7FFFFFFFu - nKey : nKey);
 }
 
 int CFolderView::CompareFunc(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort)

@@ -82,6 +82,9 @@ public:
     void SortList();
     static int CompareFunc(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
     int CompareItems(const ListItemData* pFirst, const ListItemData* pSecond);
+    // A key of the record that orders as CompareItems does wherever two keys differ.
+    static DWORD SortKeyFunc(LPARAM lParam, LPARAM lParamSort);
+    DWORD SortKeyOf(const ListItemData* pRecord);
 
     // Settings (FolderSettings.cpp), written once when the main window closes.
     void SaveSettings();

@@ -105,6 +105,55 @@ TEST_F(SortTest, EqualKeysAndMissingRecordsCompareEqual)
     }
 }
 
+// The key a sort compares first must never order two records against the comparison:
+// texts that share a prefix, that differ only after a unit of a shared class, in case only
+// or past the ASCII range; sizes around the steps of the key; times within one of its
+// steps and past its range.
+TEST_F(SortTest, TheSortKeyNeverOrdersAgainstTheComparison)
+{
+    const DWORD kDir = FILE_ATTRIBUTE_DIRECTORY;
+    static const LPCWSTR kTexts[] = {u"!b",        u"#a",         u"ab",       u"ab!",     u"Ab",      u"a b",
+                                     u"a-b",       u"a.b",        u"a/b",      u"a_b",     u"a`b",     u"a{b",
+                                     u"a~",        u"A[",         u"",         u"1",       u"10",      u"9",
+                                     u"file00012", u"File00013",  u"file0001", u"\u00e4x", u"\u00c4y", u"\u212a",
+                                     u"k",         u"\U0001F600", u"\uffff",   u"z",       u"\u0001"};
+    static const ULONGLONG kSizes[] = {
+        0, 1, 2, 3, 1023, 1024, (1ull << 24) + 1, (1ull << 24) + 2, (1ull << 32) + 5, 1ull << 40, ~0ull};
+    static const unsigned long long kTimes[] = {
+        0, 1, 1ull << 26, (1ull << 26) + 1, 0x01D0000000000000ull, 0x01D0000000000001ull, 0x7FFFFFFFFFFFFFFFull, ~0ull};
+    std::vector<ListItemData> records;
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) {
+        for (const DWORD dwAttributes : {DWORD{0}, kDir}) {
+            ListItemData record = Record(kTexts[i], dwAttributes, kSizes[i % std::size(kSizes)],
+                                         kTexts[(i * 7) % std::size(kTexts)], 0);
+            record.ftTime.dwHighDateTime = static_cast<DWORD>(kTimes[i % std::size(kTimes)] >> 32);
+            record.ftTime.dwLowDateTime = static_cast<DWORD>(kTimes[i % std::size(kTimes)]);
+            records.push_back(record);
+        }
+    }
+    const LPARAM lParamSort = reinterpret_cast<LPARAM>(List());
+    for (int nColumn = -1; nColumn < 5; ++nColumn) {
+        for (const int nState : {0, 0xF}) {
+            List()->m_nSortColumn = nColumn;
+            List()->m_nSortState = nState;
+            for (const ListItemData& a : records) {
+                const DWORD nKeyA = CFolderView::SortKeyFunc(reinterpret_cast<LPARAM>(&a), lParamSort);
+                for (const ListItemData& b : records) {
+                    const DWORD nKeyB = CFolderView::SortKeyFunc(reinterpret_cast<LPARAM>(&b), lParamSort);
+                    if (nKeyA == nKeyB)
+                        continue;
+                    const int nOrder = List()->CompareItems(&a, &b);
+                    EXPECT_EQ(nOrder < 0, nKeyA < nKeyB)
+                        << "column " << nColumn << " state " << nState << ": "
+                        << ::testing::PrintToString(std::u16string(a.szName)) << " against "
+                        << ::testing::PrintToString(std::u16string(b.szName));
+                    EXPECT_NE(nOrder, 0) << "column " << nColumn << ": equal records with different keys";
+                }
+            }
+        }
+    }
+}
+
 class SortCommandsTest : public AppFixture {
 protected:
     void BuildDevice(TempDevice& d) override
