@@ -18,6 +18,8 @@ namespace {
 // this long: the first rows show at once, and a slow file system still shows its rows
 // as they come.
 constexpr std::size_t kBatchEntries = 4096;
+// The first batch is about a screenful, so that rows show while the rest is read.
+constexpr std::size_t kFirstBatchEntries = 256;
 constexpr DWORD kFileAfterMs = 25;
 // The worker waits while this many entries wait for the view: a folder listed faster than
 // the rows are made never holds all of its entries twice.
@@ -25,6 +27,7 @@ constexpr std::size_t kMostWaiting = 65536;
 // How long one slice of rows, made and merged, may hold the UI thread. The view lays out
 // all its rows again after it, which at a million rows takes about as long again.
 constexpr double kSliceUs = 25000;
+constexpr double kFirstSliceUs = 3000;
 // How often the view looks whether its fill has stopped answering.
 constexpr UINT kAnswerCheckMs = 500;
 
@@ -37,10 +40,10 @@ double MicrosecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-std::size_t BatchEntries()
+std::size_t BatchEntries(bool bFirst)
 {
     const std::size_t n = g_nPartForTest.load(std::memory_order_relaxed);
-    return n != 0 ? n : kBatchEntries;
+    return n != 0 ? n : bFirst ? kFirstBatchEntries : kBatchEntries;
 }
 
 }  // namespace
@@ -80,6 +83,7 @@ DWORD CListFill::FillOnWorker(LPVOID pv)
 void CListFill::Enumerate(BOOL bWait)
 {
     CListBatch batch;
+    bool bFirstBatch = true;
     DWORD dwFirstWaiting = 0;
     CFileFinder finder;
     WIN32_FIND_DATAW* pFindData = nullptr;
@@ -98,9 +102,11 @@ void CListFill::Enumerate(BOOL bWait)
                                  pFindData->nFileSizeHigh, static_cast<std::uint32_t>(batch.names.size()),
                                  static_cast<std::uint32_t>(nName)});
         batch.names.append(pFindData->cFileName, nName);
-        if ((batch.entries.size() >= BatchEntries() || GetTickCount() - dwFirstWaiting >= kFileAfterMs) &&
-            !File(batch, FALSE, bWait))
-            break;
+        if (batch.entries.size() >= BatchEntries(bFirstBatch) || GetTickCount() - dwFirstWaiting >= kFileAfterMs) {
+            bFirstBatch = false;
+            if (!File(batch, FALSE, bWait))
+                break;
+        }
     }
     delete pFindData;
     finder.Close();
@@ -278,6 +284,8 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
     }
     const int nBefore = list.GetItemCount();
     int nIndex = nBefore;
+    // The first rows are painted before any more are made.
+    const double dBudgetUs = nBefore == 0 ? kFirstSliceUs : kSliceUs;
     // It answers, late or not.
     pFill->m_dwLastCame = GetTickCount();
     pFill->m_bNotResponding = FALSE;
@@ -295,7 +303,7 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
                 break;
         }
         // The rows made so far and their merge, as the last merge went, fill the slice.
-        if ((n & 63) == 63 && MicrosecondsSince(start) + (nIndex - nBefore) * pFill->m_dMergeUsPerRow >= kSliceUs)
+        if ((n & 63) == 63 && MicrosecondsSince(start) + (nIndex - nBefore) * pFill->m_dMergeUsPerRow >= dBudgetUs)
             break;
         if (nMostRows != 0 && n >= nMostRows)
             break;
