@@ -143,14 +143,18 @@ private:
     // F5: every folder the tree holds is checked against the disk, those of local disks by
     // their times, in batches on the workers, and those that moved are read again.
     void CheckAllFolders();
-    void TakeChecks(const CFolderRead& read);
+    // bOnWorkers: the folders found changed are read again on the workers, not here.
+    void TakeChecks(const CFolderRead& read, BOOL bOnWorkers);
 
     // Following the file system (TreeWatch.cpp). Reads again the folders whose watches
     // saw changes since they were last read, and adds each changed folder's path to
     // pChanged; FALSE when the watches cannot tell (there are none, or changes were lost),
     // and a full refresh must do. Folders that could not be watched are the caller's to
     // think of.
-    BOOL RefreshChangedFolders(std::vector<std::u16string>* pChanged);
+    BOOL RefreshChangedFolders(std::vector<std::u16string>* pChanged, BOOL bOnWorkers = FALSE);
+    // A local folder read again on a worker, as a remote one always is; one in a link is
+    // read here, as only its own level is read.
+    void RereadChangedItem(HTREEITEM hItem, BOOL bOnWorkers);
     LRESULT OnFoldersChanged(WPARAM wParam, LPARAM lParam);
     // A folder renamed in place keeps its items, but the watches below it were set under
     // the old paths and went with the rename: they are set again under the new ones.

@@ -133,7 +133,7 @@ void CBrowserView::ApplyRead(const CFolderRead& read)
 {
     if (!read.hItem) {
         --m_pLoad->nChecksOut;
-        TakeChecks(read);
+        TakeChecks(read, TRUE);
         return;
     }
     CTreeCtrl& tree = GetTreeCtrl();

@@ -112,6 +112,7 @@ TEST_F(TreeWatchTest, ARefreshLeavesTheFullWalksTree)
     device.Folder("B/Inner/New").Folder("B/Inner/New/Below");
     std::filesystem::rename(device.Host("A/Sub"), device.Host("A/Sub2"));
     ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+    ASSERT_TRUE(WaitForTreeLoad()) << "F5 reads the changed folders on the workers";
     const std::string refreshed = Dump();
     EXPECT_NE(refreshed.find("\\B\\Inner\\New\\Below\n"), std::string::npos) << refreshed;
     EXPECT_NE(refreshed.find("\\A\\Sub2\\Deep\n"), std::string::npos) << refreshed;
