@@ -206,8 +206,7 @@ void CFolderView::StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep)
     if (!bSameFolder) {
         // Another folder: none of the rows of before stays while it fills.
         SetRedraw(FALSE);
-        FreeItemRecords();
-        GetListCtrl().DeleteAllItems();
+        ClearRows();
         SetRedraw(TRUE);
     }
     auto pFill = std::shared_ptr<CListFill>(
@@ -233,6 +232,10 @@ void CFolderView::StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep)
 
 void CFolderView::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == TIMER_FREE_RECORDS) {
+        FreeSomeRecords(FALSE);
+        return;
+    }
     if (nIDEvent != TIMER_FILL_ANSWER)
         return;
     if (!m_pFill) {
@@ -249,8 +252,7 @@ void CFolderView::OnTimer(UINT_PTR nIDEvent)
     SetCursor(fill.m_hOldCursor);
     if (fill.m_bClearFirst) {
         SetRedraw(FALSE);
-        FreeItemRecords();
-        GetListCtrl().DeleteAllItems();
+        ClearRows();
         SetRedraw(TRUE);
         fill.m_bClearFirst = FALSE;
     }
@@ -278,8 +280,7 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
     if (pFill->m_bClearFirst) {
         // The same folder again: its rows of before stayed until now, so that a refill
         // after a command shows no empty list in between.
-        FreeItemRecords();
-        list.DeleteAllItems();
+        ClearRows();
         pFill->m_bClearFirst = FALSE;
     }
     const int nBefore = list.GetItemCount();

@@ -21,6 +21,8 @@ void SetListFillPartForTest(std::size_t nEntries);
 constexpr UINT WM_LIST_ENTRIESREAD = WM_APP + 16;
 // The list's timer that looks for a fill whose folder has stopped answering.
 constexpr UINT_PTR TIMER_FILL_ANSWER = 16;
+// The list's timer that frees the records of rows deleted, a part at a time.
+constexpr UINT_PTR TIMER_FREE_RECORDS = 17;
 
 // One entry as the list needs it: what the find record holds but its name, which waits in
 // the batch's one buffer of names, far smaller than a find record each.

@@ -19,6 +19,10 @@ namespace {
 // Records alive in every pane together; the tests check that each refill frees them all.
 int g_nLiveRecords = 0;
 
+// From this many rows on, a list's records are freed in parts, so many at a time.
+constexpr int kFreeInPartsFrom = 50000;
+constexpr std::size_t kRecordsFreedAtOnce = 20000;
+
 // An exactly sized copy of a name of at most MAX_PATH - 1 units, or null (too long, or no
 // memory).
 WCHAR* CopyName(LPCWSTR pszName)
@@ -88,15 +92,21 @@ ListItemData* NewItemRecord(LPCWSTR pszName)
     return pRecord;
 }
 
+// The record's memory alone, on any thread: the count of live ones is the caller's.
+void FreeRecordMemory(ListItemData* pRecord)
+{
+    // A renamed record has a name of its own apart.
+    if (pRecord->szName != InlineName(pRecord))
+        delete[] pRecord->szName;
+    pRecord->~ListItemData();
+    ::operator delete(pRecord);
+}
+
 void DeleteItemRecord(ListItemData* pRecord)
 {
     if (pRecord) {
         --g_nLiveRecords;
-        // A renamed record has a name of its own apart.
-        if (pRecord->szName != InlineName(pRecord))
-            delete[] pRecord->szName;
-        pRecord->~ListItemData();
-        ::operator delete(pRecord);
+        FreeRecordMemory(pRecord);
     }
 }
 
@@ -140,6 +150,44 @@ void CFolderView::FreeItemRecords()
     }
 }
 
+void CFolderView::ClearRows()
+{
+    CListCtrl& list = GetListCtrl();
+    const int nRows = list.GetItemCount();
+    // A large list's records go in parts between the turns of the loop: a million of them
+    // freed at once hold the window for a good part of a second.
+    bool bInParts = false;
+    if (nRows >= kFreeInPartsFrom) {
+        FreeSomeRecords(TRUE);  // those of a clear before, if any are left
+        m_pRecordsToFree.reset(new (std::nothrow) ListItemData*[static_cast<std::size_t>(nRows)]);
+        bInParts = m_pRecordsToFree != nullptr;
+    }
+    if (!bInParts) {
+        FreeItemRecords();
+        list.DeleteAllItems();
+        return;
+    }
+    for (int i = 0; i < nRows; ++i) {
+        if (ListItemData* pRecord = GetItemRecord(i)) {
+            m_pRecordsToFree[m_nRecordsToFree++] = pRecord;
+            --g_nLiveRecords;  // no row holds it from now on
+        }
+    }
+    list.DeleteAllItems();
+    SetTimer(GetSafeHwnd(), TIMER_FREE_RECORDS, 1);
+}
+
+void CFolderView::FreeSomeRecords(BOOL bAll)
+{
+    std::size_t n = 0;
+    while (m_nRecordsToFree > 0 && (bAll || n++ < kRecordsFreedAtOnce))
+        FreeRecordMemory(m_pRecordsToFree[--m_nRecordsToFree]);
+    if (m_nRecordsToFree == 0) {
+        m_pRecordsToFree.reset();
+        KillTimer(GetSafeHwnd(), TIMER_FREE_RECORDS);
+    }
+}
+
 void CFolderView::FillList(LPCWSTR pszFolder)
 {
     // A folder that does not fit is refused, and the folder listed before stays.
@@ -147,7 +195,9 @@ void CFolderView::FillList(LPCWSTR pszFolder)
     if (pszFolder) {
         WCHAR szFolder[MAX_PATH];
         if (CopyText(szFolder, pszFolder)) {
-            bSameFolder = lstrcmpW(szFolder, m_szFolder) == 0;
+            // The root is named "" at the start and "\\" by the tree.
+            auto isRoot = [](LPCWSTR psz) { return psz[0] == 0 || (psz[0] == u'\\' && psz[1] == 0); };
+            bSameFolder = lstrcmpW(szFolder, m_szFolder) == 0 || (isRoot(szFolder) && isRoot(m_szFolder));
             CopyText(m_szFolder, szFolder);
         }
     }

@@ -176,6 +176,12 @@ protected:
 private:
     // Frees every row's record, last row first, and clears the rows' item data.
     void FreeItemRecords();
+    // Deletes every row and its record; those of a large list are freed in parts.
+    void ClearRows();
+    // Frees the next part of the records waiting (bAll: every one of them).
+    void FreeSomeRecords(BOOL bAll);
+    std::unique_ptr<ListItemData*[]> m_pRecordsToFree;
+    std::size_t m_nRecordsToFree = 0;
     // Adds the whole path of every selected row, in row order, from the tree's current
     // folder and the record's whole name; a row whose path is not found adds nothing.
     void AddSelectedPaths(CFileList* pList);

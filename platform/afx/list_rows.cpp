@@ -21,6 +21,9 @@ QString FromWide(LPCWSTR psz)
     return psz ? QString::fromUtf16(psz) : QString();
 }
 
+constexpr std::size_t kFreeRowsInPartsFrom = 50000;
+constexpr std::size_t kRowsFreedAtOnce = 20000;
+
 int CopyCut(const QString& text, LPWSTR pszText, int cch)
 {
     if (!pszText || cch <= 0)
@@ -216,6 +219,17 @@ void ListModel::RowChanged(int nRow)
 {
     if (!m_bBatch)
         emit dataChanged(index(nRow, 0), index(nRow, columnCount() - 1));
+}
+
+void ListWidget::FreeSomeRows()
+{
+    // From the back, so that the vector only shrinks.
+    for (std::size_t n = 0; n < kRowsFreedAtOnce && !m_rowsToFree.empty(); ++n)
+        m_rowsToFree.pop_back();
+    if (m_rowsToFree.empty()) {
+        std::vector<ListRow>().swap(m_rowsToFree);
+        m_freeRows.stop();
+    }
 }
 
 // ---- Batches ---------------------------------------------------------------------------
@@ -466,6 +480,13 @@ void ListWidget::DeleteAll()
     if (bSignals) {
         m_bSyncing = true;
         m_pModel->beginResetModel();
+    }
+    // A large list's texts are freed in parts between the turns of the loop: a million of
+    // them freed at once take a tenth of a second, and more in the allocator's merging of
+    // them afterwards, wherever that falls.
+    if (m_pModel->m_rows.size() >= kFreeRowsInPartsFrom && m_rowsToFree.empty()) {
+        m_rowsToFree.swap(m_pModel->m_rows);
+        m_freeRows.start(0);
     }
     m_pModel->m_rows.clear();
     m_pModel->m_rows.shrink_to_fit();

@@ -134,4 +134,8 @@ private:
     bool m_bEditOnRelease = false;
     int m_nClickEditRow = -1;
     QTimer m_clickEdit;
+    // The rows of a large list deleted at once, whose texts are freed a part at a time.
+    std::vector<ListRow> m_rowsToFree;
+    QTimer m_freeRows;
+    void FreeSomeRows();
 };

@@ -190,6 +190,7 @@ TEST_F(TreeWatchTest, BelowAFolderRenamedInPlaceChangesAreStillFollowed)
     device.Folder("A2/Sub/Deep/New");
     ASSERT_TRUE(WaitFor([&] { return TreeItem(u"\\A2\\Sub\\Deep\\New") != nullptr; })) << Dump();
     ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+    ASSERT_TRUE(WaitForTreeLoad());
     EXPECT_EQ(Dump(), FullWalk());
 }
 
