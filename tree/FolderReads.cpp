@@ -15,9 +15,41 @@ BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder)
     return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND || dwError == ERROR_ACCESS_DENIED;
 }
 
+namespace {
+
+BOOL SameStamp(const CFolderStamp& a, const CFolderStamp& b)
+{
+    const auto same = [](const FILETIME& x, const FILETIME& y) {
+        return x.dwLowDateTime == y.dwLowDateTime && x.dwHighDateTime == y.dwHighDateTime;
+    };
+    return same(a.ftWrite, b.ftWrite) && same(a.ftChange, b.ftChange);
+}
+
+}  // namespace
+
 BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries,
                        CFolderStamp* pStamp, BOOL* pbStamped)
 {
+    if (bRoot && hWatch) {
+        // The root is read before it is watched. Setting a watch makes the kernel mark every
+        // entry of the folder that it holds, and no one opens the folder meanwhile: at a
+        // million entries the list's first rows would wait a tenth of a second for it. A
+        // change between the reading and the watch moves the folder's times, and the folder
+        // is then read again, watched.
+        CFolderStamp before;
+        const BOOL bBefore = TakeFolderStamp(pszFolder, &before);
+        ReadFolderEntries(pszFolder, TRUE, nullptr, entries, nullptr, nullptr);
+        const BOOL bWatched = WatchFolder(hWatch, pszFolder);
+        CFolderStamp after;
+        const BOOL bAfter = TakeFolderStamp(pszFolder, &after);
+        if (!bBefore || !bAfter || !SameStamp(before, after))
+            return ReadFolderEntries(pszFolder, TRUE, nullptr, entries, pStamp, pbStamped) && bWatched;
+        if (pStamp && pbStamped) {
+            *pStamp = before;
+            *pbStamped = bBefore;
+        }
+        return bWatched;
+    }
     entries.clear();
     const BOOL bWatched = !hWatch || WatchFolder(hWatch, pszFolder);
     // The time before the listing: a change made while it runs moves the time past it.
