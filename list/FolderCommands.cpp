@@ -106,6 +106,7 @@ void CFolderView::OnFileNewFolder()
     if (!m_pBrowserView)
         return;
     CFileOps ops;
+    ops.RecordChange(m_frame.pLastChange);
     WCHAR szPath[MAX_PATH];
     if (!CopyText(szPath, m_pBrowserView->m_szPath))
         return;
@@ -169,6 +170,7 @@ void CFolderView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
         return;
 
     CFileOps ops;
+    ops.RecordChange(m_frame.pLastChange);
     WCHAR szOldPath[MAX_PATH];
     WCHAR szNewPath[MAX_PATH];
     if (!ops.BuildPath(szOldPath, m_pBrowserView->m_szPath, pRecord->szName))
@@ -218,6 +220,7 @@ void CFolderView::OnFileDelete()
     if (!m_pBrowserView)
         return;
     CFileOps ops;
+    ops.RecordChange(m_frame.pLastChange);
     CFileList fileList;
     AddSelectedPaths(&fileList);
 

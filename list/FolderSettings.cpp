@@ -72,6 +72,7 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
     list.SetImageList(&m_SmallImageList, LVSIL_SMALL);
     m_LargeImageList.Attach(GetShellImageList(kLargeImageListFlags));
     list.SetImageList(&m_LargeImageList, LVSIL_NORMAL);
+    list.SetFileSource(&CFolderView::GetRowFile, reinterpret_cast<LPARAM>(this));
 
     m_dlgOptions.m_nHidden = ReadSetting(u"Hidden", 1);
     m_dlgOptions.m_bHideROM = ReadSetting(u"HideROM", 1);
@@ -103,6 +104,7 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
 
     m_nSortState = ReadSetting(u"SortState", 0);
     m_nSortColumn = ReadSetting(u"SortColumn", 0);
+    ShowSortOrder();
 
     FillList();
     return TRUE;

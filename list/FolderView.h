@@ -77,6 +77,9 @@ public:
     // nothing, without the wait cursor, until it answers.
     BOOL IsNotResponding() const;
     ListItemData* GetItemRecord(int index);
+    // The file a row shows, for the list's pictures in the large icons view: the path of
+    // the record's entry in the listed folder and its last-write time; FALSE for a folder.
+    static BOOL GetRowFile(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamView);
 
     // Sort order (FolderSort.cpp).
     void SortList();
@@ -85,6 +88,8 @@ public:
     // A key of the record that orders as CompareItems does wherever two keys differ.
     static DWORD SortKeyFunc(LPARAM lParam, LPARAM lParamSort);
     DWORD SortKeyOf(const ListItemData* pRecord);
+    // Puts the header's sort arrow on the sort column, pointing the sort's way.
+    void ShowSortOrder();
 
     // Settings (FolderSettings.cpp), written once when the main window closes.
     void SaveSettings();
@@ -103,6 +108,8 @@ public:
     void TrackDropTarget(CPoint point);
     void RemoveDropHighlight();
     void DropFiles(UINT nFlags);
+    // The folder that a drop here now goes to; FALSE while there is none.
+    BOOL GetDropFolder(WCHAR* pszFolder);
 
     CImageList m_LargeImageList;
     CBrowserView* m_pBrowserView;  // the tree pane; not owned
@@ -134,8 +141,9 @@ protected:
     void OnViewSortSize();
     void OnViewSortType();
 
-    // The Options dialog (FolderOptions.cpp).
+    // The Options dialog (FolderOptions.cpp), and Ctrl+H, which switches its hidden files.
     void OnViewOptions();
+    void OnViewHiddenFiles();
 
     // The list commands (FolderCommands.cpp).
     void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);

@@ -66,6 +66,8 @@ public:
     void TrackDropTarget(CPoint point);
     void RemoveDropHighlight();
     void DropFiles(UINT nFlags);
+    // The folder that a drop here now goes to; FALSE while there is none.
+    BOOL GetDropFolder(WCHAR* pszFolder);
 
     CFolderView* m_pFolderView;  // the list pane; not owned
     WCHAR m_szPath[MAX_PATH];    // the current folder of both panes

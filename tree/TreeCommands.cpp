@@ -81,6 +81,7 @@ void CBrowserView::OnFileDelete()
         fileList.AddPath(szPath);
 
     CFileOps ops;
+    ops.RecordChange(m_frame.pLastChange);
     const int nResult = ops.DeleteFiles(&fileList, TRUE);
 
     // Also after No; from the root item the refresh covers the whole tree.

@@ -63,6 +63,7 @@ void CBrowserView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     }
 
     CFileOps ops;
+    ops.RecordChange(m_frame.pLastChange);
     if (ops.RenameFile(m_szPath, szNewPath) != 0)
         return;  // it has shown its message; the old label comes back
     CopyText(m_szPath, szNewPath);
