@@ -194,10 +194,8 @@ void CMainFrame::OnEditUndo()
         return;
     }
     // Both panes show the disk as it is now, as after the change itself.
-    if (nResult == CLastChange::kUndone && m_pBrowserView && m_pFolderView) {
-        m_pBrowserView->RefreshFolder(nullptr);
-        m_pFolderView->FillList(m_pBrowserView->m_szPath);
-    }
+    if (nResult == CLastChange::kUndone && m_pFolderView)
+        m_pFolderView->EndFileOperation();
 }
 
 void CMainFrame::OnUndoChanged(void* pContext, BOOL bCanUndo)

@@ -1,6 +1,7 @@
 // The list pane's set-up and settings: columns, image lists, options, view style and sort
 // state from the profile at creation, the view-style commands, and saving at close.
 #include "list/FolderView.h"
+#include "platform/afx/winapp.h"
 #include "res/resource.h"
 
 namespace {

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "dialogs/OptionsDlg.h"
-#include "platform/afx/afx.h"
+#include "platform/afx/ctrlview.h"
+#include "platform/afx/geometry.h"
+#include "platform/afx/imagelist.h"
 #include "platform/shell/shell.h"
 #include "transfer/FrameLinks.h"
 
@@ -66,6 +68,10 @@ public:
     // Lists the current folder again after another program changed it, keeping the rows
     // the person selected, the focus and what is in view.
     void RefillList();
+    // The end of a file operation started from either pane (FolderCommands.cpp): the
+    // tree's folders from hFolder down (the whole tree for none) are brought in line with
+    // the disk, and the list is filled again unless the caller puts its own rows right.
+    void EndFileOperation(HTREEITEM hFolder = nullptr, BOOL bRefill = TRUE);
     void AddItem(int index, const WIN32_FIND_DATAW* pFindData);
     int GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData, RowText* pRowText);
     BOOL IsFilteredOut(const WIN32_FIND_DATAW* pFindData);

@@ -5,6 +5,7 @@
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
 #include "platform/afx/clipboard.h"
+#include "platform/afx/winapp.h"
 #include "platform/win32/text.h"
 #include "transfer/ClipboardBlock.h"
 #include "transfer/ForeignFiles.h"
@@ -111,8 +112,7 @@ void CFolderView::PasteFiles(BOOL bShortcut)
         else
             ops.CopyFiles(&fileList, szFolder);
 
-        m_pBrowserView->RefreshFolder(nullptr);
-        FillList();
+        EndFileOperation();
     }
     CloseClipboard();
 }

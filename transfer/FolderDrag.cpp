@@ -93,6 +93,5 @@ void CFolderView::DropFiles(UINT nFlags)
         *m_ppDragList = nullptr;
     }
     // The refill takes every row away, and the highlight with them.
-    m_pBrowserView->RefreshFolder(nullptr);
-    FillList();
+    EndFileOperation();
 }

@@ -8,6 +8,7 @@
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
+#include "platform/afx/posted_message.h"
 #include "platform/win32/text.h"
 #include "transfer/ClipboardBlock.h"
 #include "transfer/DragFrame.h"
@@ -273,10 +274,8 @@ LRESULT CMainFrame::OnForeignDrop(WPARAM wParam, LPARAM lParam)
             ops.MoveFiles(&fileList, szFolder);
     }
     LocalFree(hBlock);
-    if (m_pBrowserView && m_pFolderView) {
-        m_pBrowserView->RefreshFolder(nullptr);
-        m_pFolderView->FillList();
-    }
+    if (m_pFolderView)
+        m_pFolderView->EndFileOperation();
     return 0;
 }
 

@@ -90,7 +90,7 @@ void CBrowserView::DropFiles(UINT nFlags)
         else
             ops.MoveFiles(pDragList, szFolder);
         // The whole tree, and the list from the current folder.
-        OnViewRefresh();
+        EndFileOperation(nullptr, TRUE);
     }
     m_hDropItem = nullptr;
     m_hDragItem = nullptr;
