@@ -13,6 +13,7 @@
 #include "list/FolderFill.h"
 #include "list/FolderView.h"
 #include "list/NameParts.h"
+#include "platform/afx/posted_message.h"
 
 namespace {
 
