@@ -5,20 +5,64 @@
 #include "fileops/FileFinder.h"
 #include "platform/win32/folder_watch.h"
 #include "platform/win32/mounts.h"
+#include "platform/win32/subfolders.h"
 #include "platform/win32/work_queue.h"
+
+namespace {
+
+// A watch that failed only because the folder is gone or unreadable leaves no gap.
+BOOL IsWatchGap(DWORD dwError)
+{
+    return dwError != ERROR_SUCCESS && dwError != ERROR_FILE_NOT_FOUND && dwError != ERROR_PATH_NOT_FOUND &&
+           dwError != ERROR_ACCESS_DENIED;
+}
+
+struct CSubfolderSink {
+    LPCWSTR pszFolder;
+    BOOL bRoot;
+    std::vector<CFolderEntry>* pEntries;
+    CFileFinder finder;
+};
+
+void TakeSubfolder(LPCWSTR pszName, DWORD dwAttributes, void* pv)
+{
+    auto& sink = *static_cast<CSubfolderSink*>(pv);
+    if (sink.bRoot && lstrcmpW(pszName, u"Recycled") == 0)
+        return;
+    // No room for the folder's path: it is left out, never walked with a cut path.
+    WCHAR szChild[MAX_PATH];
+    if (!sink.finder.BuildPath(szChild, sink.pszFolder, pszName))
+        return;
+    sink.pEntries->push_back({pszName, dwAttributes});
+}
+
+}  // namespace
 
 BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder)
 {
-    if (AddFolderWatch(hWatch, pszFolder))
-        return TRUE;
-    const DWORD dwError = GetLastError();
-    return dwError == ERROR_FILE_NOT_FOUND || dwError == ERROR_PATH_NOT_FOUND || dwError == ERROR_ACCESS_DENIED;
+    return AddFolderWatch(hWatch, pszFolder) || !IsWatchGap(GetLastError());
 }
 
 BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries,
-                       CFolderStamp* pStamp, BOOL* pbStamped)
+                       CFolderStamp* pStamp, BOOL* pbStamped, BOOL bLocal)
 {
     entries.clear();
+    if (bLocal) {
+        // One open of the folder for its watch, its times and its listing; a folder that
+        // cannot be opened so (a link, one that cannot be read) is read the general way.
+        CSubfolderSink sink{pszFolder, bRoot, &entries, {}};
+        SUBFOLDER_LISTING listing;
+        if (ListSubfolders(pszFolder, hWatch, &TakeSubfolder, &sink, &listing)) {
+            if (pStamp && pbStamped) {
+                *pbStamped = listing.bStamped;
+                pStamp->ftWrite = listing.ftWrite;
+                pStamp->ftChange = listing.ftChange;
+                pStamp->bSettled = listing.bSettled;
+            }
+            return !IsWatchGap(listing.dwWatchError);
+        }
+        entries.clear();
+    }
     const BOOL bWatched = !hWatch || WatchFolder(hWatch, pszFolder);
     // The time before the listing: a change made while it runs moves the time past it.
     if (pStamp && pbStamped)
@@ -122,7 +166,7 @@ DWORD CFolderReads::ReadOnWorker(LPVOID pv)
         read.bStamped = TakeFolderStamp(read.strPath.c_str(), &read.stamp);
     } else if (!bCancelled) {
         read.bUnwatched = !ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", pWork->pReads->m_hWatch,
-                                             read.entries, &read.stamp, &read.bStamped);
+                                             read.entries, &read.stamp, &read.bStamped, !read.bLong);
     }
     pWork->pReads->File(std::move(pWork->pRead));
     return 0;

@@ -73,9 +73,10 @@ BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder);
 // after putting a watch on it in hWatch (none: no watch), so that no change made after the
 // reading goes unseen, and taking its time into *pStamp when given (*pbStamped FALSE where
 // it could not be had). FALSE when a watch was wanted and could not be set, for a reason
-// other than the folder being gone. Safe on any thread.
+// other than the folder being gone. bLocal: the folder is on a local disk, whose listing
+// tells each entry's kind, so it is opened once for all of it. Safe on any thread.
 BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries,
-                       CFolderStamp* pStamp = nullptr, BOOL* pbStamped = nullptr);
+                       CFolderStamp* pStamp = nullptr, BOOL* pbStamped = nullptr, BOOL bLocal = FALSE);
 
 // Sets each check's bMoved by the folder's time now. Safe on any thread.
 void CheckFolders(std::vector<CFolderCheck>& checks);

@@ -105,7 +105,7 @@ void CBrowserView::ReadItemNow(HTREEITEM hItem, ReadDepth nDepth)
         CFolderStamp stamp;
         BOOL bStamped = FALSE;
         if (!ReadFolderEntries(szFolder, tree.GetParentItem(hItem) == nullptr, hWatch, entries,
-                               m_pLoad ? &stamp : nullptr, &bStamped))
+                               m_pLoad ? &stamp : nullptr, &bStamped, !IsRemoteItem(hItem)))
             m_pLoad->bUnwatched = TRUE;
         if (m_pLoad)
             RecordStamp(hItem, bStamped, stamp);

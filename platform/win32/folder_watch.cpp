@@ -77,17 +77,22 @@ std::u16string DevicePathOfKey(const std::string& key)
     }
 }
 
+// The key of a resolved device path.
+std::string KeyOfPath(const HostPath& path)
+{
+    if (path.bRoot)
+        return {};
+    if (path.parent == ".")
+        return path.name;
+    return path.parent + '/' + path.name;
+}
+
 // The key of a device path; false with the last error set for a path that names nothing.
 bool KeyOf(LPCWSTR pszFolder, HostPath& path, std::string& key)
 {
     if (!ResolvePath(pszFolder, path))
         return false;
-    if (path.bRoot)
-        key.clear();
-    else if (path.parent == ".")
-        key = path.name;
-    else
-        key = path.parent + '/' + path.name;
+    key = KeyOfPath(path);
     return true;
 }
 
@@ -115,6 +120,7 @@ public:
     BOOL Close();
 
     BOOL Add(std::string key, const HostPath& path);
+    BOOL AddOpened(std::string key, int folderFd);
     BOOL Remove(const std::string& key);
     BOOL Read(PFN_FOLDER_CHANGED pfnChanged, void* pvContext);
 
@@ -185,10 +191,15 @@ BOOL WatchSet::Add(std::string key, const HostPath& path)
             return FALSE;
         return Fail(ERROR_FILE_NOT_FOUND);
     }
+    return AddOpened(std::move(key), folder.Get());
+}
+
+BOOL WatchSet::AddOpened(std::string key, int folderFd)
+{
     if (DeviceFaultSettings().bNoFolderWatches)
         return Fail(ERROR_NOT_SUPPORTED);
     char procPath[32];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", folder.Get());
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", folderFd);
 
     // The kernel's lookup of the descriptor is the dearest part of a watch, and runs outside
     // the lock so that several threads can add at once. Should a watch end meanwhile, it may
@@ -204,7 +215,7 @@ BOOL WatchSet::Add(std::string key, const HostPath& path)
     }
     // A folder removed before it was recorded may have had its watch's end read already.
     struct stat st;
-    if (::fstat(folder.Get(), &st) != 0 || st.st_nlink == 0) {
+    if (::fstat(folderFd, &st) != 0 || st.st_nlink == 0) {
         EndIfUnrecorded(wd);
         return Fail(ERROR_FILE_NOT_FOUND);
     }
@@ -541,6 +552,14 @@ BOOL AddFolderWatch(HANDLE hSet, LPCWSTR pszFolder)
             return FALSE;
         return set->Add(std::move(key), path);
     });
+}
+
+BOOL device::AddOpenedFolderWatch(HANDLE hSet, const HostPath& path, int folderFd)
+{
+    WatchSet* set = SetOf(hSet);
+    if (!set)
+        return FALSE;
+    return Guarded(FALSE, [&] { return set->AddOpened(KeyOfPath(path), folderFd); });
 }
 
 BOOL RemoveFolderWatch(HANDLE hSet, LPCWSTR pszFolder)
