@@ -111,10 +111,15 @@ void CheckFolders(std::vector<CFolderCheck>& checks)
 
 namespace {
 
-// What a worker holds: the read, and the shared state that outlives the tree if need be.
+// What a worker holds: the reads, and the shared state that outlives the tree if need be.
 struct WorkerRead {
     std::shared_ptr<CFolderReads> pReads;
     std::unique_ptr<CFolderRead> pRead;
+};
+
+struct WorkerBatch {
+    std::shared_ptr<CFolderReads> pReads;
+    std::vector<std::unique_ptr<CFolderRead>> reads;
 };
 
 }  // namespace
@@ -151,25 +156,156 @@ BOOL CFolderReads::Queue(const std::shared_ptr<CFolderReads>& pReads, std::uniqu
     return FALSE;
 }
 
+BOOL CFolderReads::QueueBatch(const std::shared_ptr<CFolderReads>& pReads,
+                              std::vector<std::unique_ptr<CFolderRead>>& batch)
+{
+    auto* pWork = new (std::nothrow) WorkerBatch;
+    if (!pWork)
+        return FALSE;
+    pWork->pReads = pReads;
+    pWork->reads.swap(batch);
+    if (QueueUserWorkItem(&CFolderReads::ReadBatchOnWorker, pWork, WT_EXECUTEDEFAULT))
+        return TRUE;
+    batch.swap(pWork->reads);
+    delete pWork;
+    return FALSE;
+}
+
+BOOL CFolderReads::IsCancelled()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bCancelled;
+}
+
+void CFolderReads::Read(CFolderRead& read)
+{
+    if (!read.checks.empty()) {
+        CheckFolders(read.checks);
+    } else if (read.bStampOnly) {
+        read.bStamped = TakeFolderStamp(read.strPath.c_str(), &read.stamp);
+    } else {
+        read.bUnwatched = !ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", m_hWatch, read.entries,
+                                             &read.stamp, &read.bStamped, !read.bLong);
+    }
+}
+
 DWORD CFolderReads::ReadOnWorker(LPVOID pv)
 {
     std::unique_ptr<WorkerRead> pWork(static_cast<WorkerRead*>(pv));
-    CFolderRead& read = *pWork->pRead;
-    BOOL bCancelled;
-    {
-        std::lock_guard<std::mutex> lock(pWork->pReads->m_mutex);
-        bCancelled = pWork->pReads->m_bCancelled;
-    }
-    if (!bCancelled && !read.checks.empty()) {
-        CheckFolders(read.checks);
-    } else if (!bCancelled && read.bStampOnly) {
-        read.bStamped = TakeFolderStamp(read.strPath.c_str(), &read.stamp);
-    } else if (!bCancelled) {
-        read.bUnwatched = !ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", pWork->pReads->m_hWatch,
-                                             read.entries, &read.stamp, &read.bStamped, !read.bLong);
-    }
+    if (!pWork->pReads->IsCancelled())
+        pWork->pReads->Read(*pWork->pRead);
     pWork->pReads->File(std::move(pWork->pRead));
     return 0;
+}
+
+// A deep read's worker files what it has read in groups this large, so that the tree merges
+// while the worker reads on; and looks this often whether idle workers could take a share
+// of the folders it has yet to read.
+constexpr std::size_t kFiledTogether = 32;
+constexpr std::size_t kShareEvery = 16;
+
+void CFolderReads::GoDeeper(CFolderRead& read, std::vector<std::unique_ptr<CFolderRead>>& stack)
+{
+    if (!read.bDeep || read.entries.empty())
+        return;
+    read.pChildren = std::make_shared<CChildItems>();
+    read.walked.assign(read.entries.size(), 0);
+    for (std::size_t i = read.entries.size(); i-- > 0;) {
+        const CFolderEntry& entry = read.entries[i];
+        // A link is shown but never walked.
+        if (entry.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            continue;
+        std::u16string strPath = read.strPath;
+        if (strPath != u"\\")
+            strPath += u'\\';
+        strPath += entry.strName;
+        BOOL bNoMountsBelow = read.bNoMountsBelow;
+        if (!bNoMountsBelow) {
+            // Another file system mounted here is read as the tree reads its kind.
+            DWORD dwKind = FILE_SYSTEM_LOCAL;
+            ULONGLONG nMount = 0;
+            if (!GetFolderFileSystem(strPath.c_str(), &dwKind, &nMount) || dwKind != FILE_SYSTEM_LOCAL)
+                continue;
+            bNoMountsBelow = !FolderHoldsMountPoints(strPath.c_str());
+        }
+        auto pChild = std::unique_ptr<CFolderRead>(new (std::nothrow) CFolderRead);
+        if (!pChild)
+            continue;  // left to the tree, which reads it as any folder waiting
+        pChild->strPath = std::move(strPath);
+        pChild->nGeneration = read.nGeneration;
+        pChild->bDeep = TRUE;
+        pChild->bNoMountsBelow = bNoMountsBelow;
+        pChild->pParentItems = read.pChildren;
+        pChild->nIndex = i;
+        try {
+            stack.push_back(std::move(pChild));
+        } catch (const std::bad_alloc&) {
+            continue;
+        }
+        read.walked[i] = 1;
+    }
+}
+
+DWORD CFolderReads::ReadBatchOnWorker(LPVOID pv)
+{
+    std::unique_ptr<WorkerBatch> pWork(static_cast<WorkerBatch*>(pv));
+    CFolderReads& reads = *pWork->pReads;
+    // Depth first from the last: what is left to read stays as short as the tree is deep.
+    std::vector<std::unique_ptr<CFolderRead>> stack;
+    stack.reserve(pWork->reads.size());
+    for (auto it = pWork->reads.rbegin(); it != pWork->reads.rend(); ++it)
+        stack.push_back(std::move(*it));
+    std::vector<std::unique_ptr<CFolderRead>> done;
+    std::size_t nRead = 0;
+    const std::size_t nWorkers = GetWorkerThreadCount();
+    while (!stack.empty() && !reads.IsCancelled()) {
+        std::unique_ptr<CFolderRead> pRead = std::move(stack.back());
+        stack.pop_back();
+        reads.Read(*pRead);
+        GoDeeper(*pRead, stack);
+        done.push_back(std::move(pRead));
+        if (done.size() >= kFiledTogether)
+            reads.File(done);
+        // The folders nearest the top, which hold the most below them, go to idle workers;
+        // their parents are filed first, so that the tree has their items when they come.
+        if (++nRead % kShareEvery == 0 && stack.size() >= 2 && GetPendingWorkItemCount() < nWorkers) {
+            reads.File(done);
+            auto pShare = std::unique_ptr<WorkerBatch>(new (std::nothrow) WorkerBatch);
+            if (pShare) {
+                pShare->pReads = pWork->pReads;
+                const std::size_t nShare = stack.size() / 2;
+                for (std::size_t i = nShare; i-- > 0;)
+                    pShare->reads.push_back(std::move(stack[i]));
+                stack.erase(stack.begin(), stack.begin() + static_cast<std::ptrdiff_t>(nShare));
+                if (QueueUserWorkItem(&CFolderReads::ReadBatchOnWorker, pShare.get(), WT_EXECUTEDEFAULT)) {
+                    pShare.release();
+                } else {
+                    for (auto& pBack : pShare->reads)
+                        stack.insert(stack.begin(), std::move(pBack));
+                }
+            }
+        }
+    }
+    reads.File(done);
+    return 0;
+}
+
+void CFolderReads::File(std::vector<std::unique_ptr<CFolderRead>>& reads)
+{
+    if (reads.empty())
+        return;
+    BOOL bFirst;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_bCancelled)
+            return;
+        bFirst = m_results.empty();
+        for (auto& pRead : reads)
+            m_results.push_back(std::move(pRead));
+    }
+    reads.clear();
+    if (bFirst)
+        PostMessage(m_hwndTree, WM_TREE_FOLDERSREAD, 0, 0);
 }
 
 void CFolderReads::File(std::unique_ptr<CFolderRead> pRead)

@@ -49,6 +49,12 @@ struct CFolderCheck {
     BOOL bMoved = FALSE;
 };
 
+// The items a deep read's merge made or found for its subfolders, by entry (null where
+// none), for the reads of those subfolders that its worker went on to.
+struct CChildItems {
+    std::vector<HTREEITEM> items;
+};
+
 // One folder's reading: its subfolders as the tree shows them (no "Recycled" in the root,
 // nothing whose path would not fit). Or a batch of an F5's checks, with no item of its own.
 struct CFolderRead {
@@ -62,6 +68,16 @@ struct CFolderRead {
     BOOL bStamped = FALSE;    // stamp holds
     CFolderStamp stamp;
     std::vector<CFolderCheck> checks;
+
+    // A deep read (a local folder of the load): its worker goes on into the subfolders it
+    // found, without waiting for the tree, and files their reads after this one.
+    BOOL bDeep = FALSE;
+    BOOL bNoMountsBelow = FALSE;             // no other file system is mounted below it
+    std::vector<unsigned char> walked;       // by entry: read on by the worker
+    std::shared_ptr<CChildItems> pChildren;  // filled when this read is merged
+    // Of a subfolder's deep read: where its item is found once its parent's read is merged.
+    std::shared_ptr<CChildItems> pParentItems;
+    std::size_t nIndex = 0;
 };
 
 // Watches a folder in hWatch; FALSE when it could not be, for a reason other than the
@@ -98,6 +114,10 @@ public:
 
     // Hands a read to a worker; FALSE (and the read back to the caller) when none takes it.
     static BOOL Queue(const std::shared_ptr<CFolderReads>& pReads, std::unique_ptr<CFolderRead>& pRead);
+    // Hands several reads to one worker, which reads them in turn and files them together;
+    // FALSE (and the reads back to the caller) when none takes them.
+    static BOOL QueueBatch(const std::shared_ptr<CFolderReads>& pReads,
+                           std::vector<std::unique_ptr<CFolderRead>>& batch);
     // The results filed since the last call, oldest first.
     std::vector<std::unique_ptr<CFolderRead>> TakeResults();
     // No result is filed, and no message posted, from now on.
@@ -105,8 +125,14 @@ public:
 
 private:
     static DWORD ReadOnWorker(LPVOID pv);
+    static DWORD ReadBatchOnWorker(LPVOID pv);
+    static void GoDeeper(CFolderRead& read, std::vector<std::unique_ptr<CFolderRead>>& stack);
+    BOOL IsCancelled();
+    void Read(CFolderRead& read);
     static void ChangesWaiting(void* pvTree);
     void File(std::unique_ptr<CFolderRead> pRead);
+    // Files the reads, in order, and empties the list.
+    void File(std::vector<std::unique_ptr<CFolderRead>>& reads);
 
     std::mutex m_mutex;
     std::vector<std::unique_ptr<CFolderRead>> m_results;
