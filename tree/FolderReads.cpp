@@ -173,8 +173,7 @@ BOOL CFolderReads::QueueBatch(const std::shared_ptr<CFolderReads>& pReads,
 
 BOOL CFolderReads::IsCancelled()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_bCancelled;
+    return m_bStop.load(std::memory_order_relaxed) ? TRUE : FALSE;
 }
 
 void CFolderReads::Read(CFolderRead& read)
@@ -335,5 +334,6 @@ void CFolderReads::Cancel()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bCancelled = TRUE;
+    m_bStop.store(true, std::memory_order_relaxed);
     m_results.clear();
 }

@@ -4,6 +4,7 @@
 // message to the tree when the first result of a batch is waiting.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -139,4 +140,6 @@ private:
     HWND m_hwndTree;
     HANDLE m_hWatch;
     BOOL m_bCancelled = FALSE;
+    // The same, read by the workers between folders without the lock.
+    std::atomic<bool> m_bStop{false};
 };

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/device_internal.h"
 #include "platform/win32/errors.h"
@@ -46,9 +48,17 @@ constexpr std::uint32_t kWatchMask = kNameEvents | kDetailEvents | IN_DELETE_SEL
 // A device path of MAX_PATH - 1 code units makes at most three host bytes of each.
 constexpr std::size_t kMaxKey = 3 * MAX_PATH;
 
+// A kernel watch: the instance that holds it (high half) and its descriptor there.
+using WatchId = std::int64_t;
+
+WatchId IdOf(std::size_t instance, int wd)
+{
+    return (static_cast<WatchId>(instance) << 32) | static_cast<std::uint32_t>(wd);
+}
+
 // What a watched path stood for when it was watched.
 struct Watch {
-    int wd = -1;
+    WatchId wd = -1;
     dev_t dev = 0;
     ino_t ino = 0;
 };
@@ -105,7 +115,7 @@ const std::string& RelativeOf(const std::string& key)
 
 class WatchSet {
 public:
-    WatchSet(PFN_FOLDER_CHANGES_WAITING pfnWaiting, void* pvContext, Fd inotify, Fd stop)
+    WatchSet(PFN_FOLDER_CHANGES_WAITING pfnWaiting, void* pvContext, std::vector<Fd> inotify, Fd stop)
         : m_pfnWaiting(pfnWaiting),
           m_pvContext(pvContext),
           m_inotify(std::move(inotify)),
@@ -126,20 +136,24 @@ public:
 
 private:
     void Run();
-    bool TakeEvents(const char* buffer, std::size_t cb);
-    void TakeEvent(const struct inotify_event& event);
-    void MarkChanged(int wd, DWORD dwFlags);
+    bool TakeEvents(std::size_t instance, const char* buffer, std::size_t cb);
+    void TakeEvent(WatchId wd, const struct inotify_event& event);
+    void MarkChanged(WatchId wd, DWORD dwFlags);
+    std::size_t InstanceOfThisThread() const;
 
-    void End(int wd);
-    void EndIfUnrecorded(int wd);
+    void End(WatchId wd);
+    void EndIfUnrecorded(WatchId wd);
     PathMap::iterator Forget(PathMap::iterator it, bool bKernelWatchGone);
-    void ForgetFolder(int wd);
+    void ForgetFolder(WatchId wd);
     void ForgetBelow(const std::string& key, const std::string* pKeep);
-    void ForgetStalePaths(int wd, const Watch& watch, const std::string* pKeep);
+    void ForgetStalePaths(WatchId wd, const Watch& watch, const std::string* pKeep);
 
     const PFN_FOLDER_CHANGES_WAITING m_pfnWaiting;
     void* const m_pvContext;
-    Fd m_inotify;
+    // Several instances, each thread adding to one of its own: the kernel adds a watch under
+    // its instance's lock, and the workers of a load, all adding to one, spent a quarter of
+    // the load waiting for it.
+    std::vector<Fd> m_inotify;
     Fd m_stop;  // an eventfd: written once, to end the thread
     std::thread m_thread;
 
@@ -150,7 +164,7 @@ private:
     PathMap m_paths;
     // The paths of each kernel watch: one, or more where a link inside the root leads to a
     // folder that is watched by its own path as well.
-    std::unordered_multimap<int, Path*> m_wds;
+    std::unordered_multimap<WatchId, Path*> m_wds;
     std::map<std::string, DWORD> m_changed;
     bool m_bLost = false;                    // changes were lost since the last read
     bool m_bSignalled = false;               // the owner has been told and has not read yet
@@ -204,15 +218,18 @@ BOOL WatchSet::AddOpened(std::string key, int folderFd)
     // The kernel's lookup of the descriptor is the dearest part of a watch, and runs outside
     // the lock so that several threads can add at once. Should a watch end meanwhile, it may
     // be the one just found (the same folder had it): asked again, now that none can end.
+    const std::size_t instance = InstanceOfThisThread();
+    const int inotifyFd = m_inotify[instance].Get();
     const std::uint64_t nEnded = m_nEnded.load();
-    int wd = ::inotify_add_watch(m_inotify.Get(), procPath, kWatchMask);
+    int kernelWd = ::inotify_add_watch(inotifyFd, procPath, kWatchMask);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (wd >= 0 && m_nEnded.load() != nEnded)
-        wd = ::inotify_add_watch(m_inotify.Get(), procPath, kWatchMask);
-    if (wd < 0) {
+    if (kernelWd >= 0 && m_nEnded.load() != nEnded)
+        kernelWd = ::inotify_add_watch(inotifyFd, procPath, kWatchMask);
+    if (kernelWd < 0) {
         const int err = errno;
         return Fail(err == ENOSPC ? ERROR_NO_SYSTEM_RESOURCES : err == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(err));
     }
+    const WatchId wd = IdOf(instance, kernelWd);
     // A folder removed before it was recorded may have had its watch's end read already.
     struct stat st;
     if (::fstat(folderFd, &st) != 0 || st.st_nlink == 0) {
@@ -220,8 +237,9 @@ BOOL WatchSet::AddOpened(std::string key, int folderFd)
         return Fail(ERROR_FILE_NOT_FOUND);
     }
 
-    auto it = m_paths.find(key);
-    const bool bNewPath = it == m_paths.end();
+    // One search of the paths, whose place also takes a new one.
+    auto it = m_paths.lower_bound(key);
+    const bool bNewPath = it == m_paths.end() || it->first != key;
     if (bNewPath) {
         const int nMax = DeviceFaultSettings().nMaxFolderWatches;
         if (nMax > 0 && m_paths.size() >= static_cast<std::size_t>(nMax)) {
@@ -233,7 +251,7 @@ BOOL WatchSet::AddOpened(std::string key, int folderFd)
     }
     try {
         if (bNewPath)
-            it = m_paths.try_emplace(std::move(key)).first;
+            it = m_paths.emplace_hint(it, std::move(key), Watch{});
         m_wds.emplace(wd, &*it);
     } catch (const std::bad_alloc&) {
         if (bNewPath && it != m_paths.end())
@@ -286,11 +304,13 @@ BOOL WatchSet::Read(PFN_FOLDER_CHANGED pfnChanged, void* pvContext)
         // has got round to it: a caller that has just changed a folder reads it back.
         std::lock_guard<std::mutex> read(m_readLock);
         alignas(struct inotify_event) char buffer[16 * 1024];
-        for (;;) {
-            const ssize_t cb = ::read(m_inotify.Get(), buffer, sizeof buffer);
-            if (cb <= 0)
-                break;  // EAGAIN: drained
-            TakeEvents(buffer, static_cast<std::size_t>(cb));
+        for (std::size_t instance = 0; instance < m_inotify.size(); ++instance) {
+            for (;;) {
+                const ssize_t cb = ::read(m_inotify[instance].Get(), buffer, sizeof buffer);
+                if (cb <= 0)
+                    break;  // EAGAIN: drained
+                TakeEvents(instance, buffer, static_cast<std::size_t>(cb));
+            }
         }
     }
     {
@@ -326,29 +346,34 @@ constexpr int kGatherMs = 2;
 void WatchSet::Run()
 {
     alignas(struct inotify_event) char buffer[64 * 1024];
-    struct pollfd fds[2] = {{m_stop.Get(), POLLIN, 0}, {m_inotify.Get(), POLLIN, 0}};
+    std::vector<struct pollfd> fds;
+    fds.push_back({m_stop.Get(), POLLIN, 0});
+    for (const Fd& inotify : m_inotify)
+        fds.push_back({inotify.Get(), POLLIN, 0});
     for (;;) {
-        if (::poll(fds, 2, -1) < 0)
-            continue;  // EINTR; nothing else comes of two valid descriptors
+        if (::poll(fds.data(), fds.size(), -1) < 0)
+            continue;  // EINTR; nothing else comes of valid descriptors
         if (fds[0].revents != 0)
             return;
-        if ((fds[1].revents & POLLIN) == 0)
-            continue;
-        std::unique_lock<std::mutex> read(m_readLock);
-        const ssize_t cb = ::read(m_inotify.Get(), buffer, sizeof buffer);
-        if (cb < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        bool bSignal;
-        if (cb > 0) {
-            bSignal = TakeEvents(buffer, static_cast<std::size_t>(cb));
-            read.unlock();
-        } else {
-            read.unlock();
-            // The kernel would not give the events: they are lost.
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bLost = true;
-            bSignal = !m_bSignalled;
-            m_bSignalled = true;
+        bool bSignal = false;
+        for (std::size_t instance = 0; instance < m_inotify.size(); ++instance) {
+            if ((fds[instance + 1].revents & POLLIN) == 0)
+                continue;
+            std::unique_lock<std::mutex> read(m_readLock);
+            const ssize_t cb = ::read(m_inotify[instance].Get(), buffer, sizeof buffer);
+            if (cb < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            if (cb > 0) {
+                bSignal = TakeEvents(instance, buffer, static_cast<std::size_t>(cb)) || bSignal;
+                read.unlock();
+            } else {
+                read.unlock();
+                // The kernel would not give the events: they are lost.
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_bLost = true;
+                bSignal = bSignal || !m_bSignalled;
+                m_bSignalled = true;
+            }
         }
         if (bSignal && m_pfnWaiting)
             m_pfnWaiting(m_pvContext);
@@ -362,7 +387,7 @@ void WatchSet::Run()
 }
 
 // Takes a buffer of events; true when the owner is to be told.
-bool WatchSet::TakeEvents(const char* buffer, std::size_t cb)
+bool WatchSet::TakeEvents(std::size_t instance, const char* buffer, std::size_t cb)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     try {
@@ -371,7 +396,7 @@ bool WatchSet::TakeEvents(const char* buffer, std::size_t cb)
         for (std::size_t at = 0; at + sizeof(struct inotify_event) <= cb;) {
             struct inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
-            TakeEvent(event);  // the name that follows tells nothing the watch does not
+            TakeEvent(IdOf(instance, event.wd), event);  // the name that follows tells nothing more
             at += sizeof event + event.len;
         }
     } catch (const std::bad_alloc&) {
@@ -383,7 +408,7 @@ bool WatchSet::TakeEvents(const char* buffer, std::size_t cb)
     return true;
 }
 
-void WatchSet::TakeEvent(const struct inotify_event& event)
+void WatchSet::TakeEvent(WatchId wd, const struct inotify_event& event)
 {
     const std::uint32_t mask = event.mask;
     if (mask & IN_Q_OVERFLOW) {
@@ -391,7 +416,7 @@ void WatchSet::TakeEvent(const struct inotify_event& event)
         return;
     }
     if (mask & IN_IGNORED) {
-        ForgetFolder(event.wd);
+        ForgetFolder(wd);
         return;
     }
     // A mount whose changes are made elsewhere tells nothing.
@@ -407,19 +432,19 @@ void WatchSet::TakeEvent(const struct inotify_event& event)
     if (mask & IN_UNMOUNT)
         dwFlags |= FOLDER_CHANGE_NAMES;
     if (dwFlags)
-        MarkChanged(event.wd, dwFlags);
+        MarkChanged(wd, dwFlags);
     if (mask & (IN_DELETE_SELF | IN_UNMOUNT)) {
-        ForgetFolder(event.wd);
+        ForgetFolder(wd);
     } else if (mask & IN_MOVE_SELF) {
-        auto w = m_wds.find(event.wd);
+        auto w = m_wds.find(wd);
         if (w != m_wds.end()) {
             const Watch watch = w->second->second;
-            ForgetStalePaths(event.wd, watch, nullptr);
+            ForgetStalePaths(wd, watch, nullptr);
         }
     }
 }
 
-void WatchSet::MarkChanged(int wd, DWORD dwFlags)
+void WatchSet::MarkChanged(WatchId wd, DWORD dwFlags)
 {
     auto range = m_wds.equal_range(wd);
     for (auto w = range.first; w != range.second; ++w)
@@ -427,13 +452,20 @@ void WatchSet::MarkChanged(int wd, DWORD dwFlags)
 }
 
 // Ends a kernel watch that no path stands for any more.
-void WatchSet::End(int wd)
+std::size_t WatchSet::InstanceOfThisThread() const
 {
-    ::inotify_rm_watch(m_inotify.Get(), wd);
+    static std::atomic<std::size_t> s_nThreads{0};
+    thread_local const std::size_t nThread = s_nThreads.fetch_add(1, std::memory_order_relaxed);
+    return nThread % m_inotify.size();
+}
+
+void WatchSet::End(WatchId wd)
+{
+    ::inotify_rm_watch(m_inotify[static_cast<std::size_t>(wd >> 32)].Get(), static_cast<int>(wd & 0xffffffff));
     m_nEnded.store(m_nEnded.load() + 1);
 }
 
-void WatchSet::EndIfUnrecorded(int wd)
+void WatchSet::EndIfUnrecorded(WatchId wd)
 {
     if (m_wds.find(wd) == m_wds.end())
         End(wd);
@@ -442,7 +474,7 @@ void WatchSet::EndIfUnrecorded(int wd)
 // Forgets one watched path, and its kernel watch when no other path shares it.
 PathMap::iterator WatchSet::Forget(PathMap::iterator it, bool bKernelWatchGone)
 {
-    const int wd = it->second.wd;
+    const WatchId wd = it->second.wd;
     bool bOthers = false;
     auto range = m_wds.equal_range(wd);
     for (auto w = range.first; w != range.second;) {
@@ -459,7 +491,7 @@ PathMap::iterator WatchSet::Forget(PathMap::iterator it, bool bKernelWatchGone)
 }
 
 // Forgets every path of a kernel watch that the kernel has ended.
-void WatchSet::ForgetFolder(int wd)
+void WatchSet::ForgetFolder(WatchId wd)
 {
     for (;;) {
         auto w = m_wds.find(wd);
@@ -494,7 +526,7 @@ void WatchSet::ForgetBelow(const std::string& key, const std::string* pKeep)
 
 // Forgets each path of the watch that no longer leads to its folder, with the paths below
 // it, but pKeep.
-void WatchSet::ForgetStalePaths(int wd, const Watch& watch, const std::string* pKeep)
+void WatchSet::ForgetStalePaths(WatchId wd, const Watch& watch, const std::string* pKeep)
 {
     for (;;) {
         const std::string* pStale = nullptr;
@@ -524,10 +556,18 @@ HANDLE CreateFolderWatchSet(PFN_FOLDER_CHANGES_WAITING pfnWaiting, void* pvConte
 {
     // No thread to be had fails as no memory.
     return Guarded(HANDLE{}, [&]() -> HANDLE {
-        Fd inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-        if (!inotify.Valid()) {
-            FailErrno(errno);
-            return nullptr;
+        // One instance per core, up to the workers there may be; at least one.
+        const unsigned nInstances = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        std::vector<Fd> inotify;
+        for (unsigned i = 0; i < nInstances; ++i) {
+            Fd instance(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+            if (!instance.Valid()) {
+                if (!inotify.empty())
+                    break;  // fewer instances: the limit of instances is reached
+                FailErrno(errno);
+                return nullptr;
+            }
+            inotify.push_back(std::move(instance));
         }
         Fd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         if (!stop.Valid()) {
