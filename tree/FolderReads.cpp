@@ -44,7 +44,7 @@ BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder)
 }
 
 BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries,
-                       CFolderStamp* pStamp, BOOL* pbStamped, BOOL bLocal)
+                       CFolderStamp* pStamp, BOOL* pbStamped, BOOL bLocal, HANDLE hWatchBatch)
 {
     entries.clear();
     if (bLocal) {
@@ -52,7 +52,7 @@ BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector
         // cannot be opened so (a link, one that cannot be read) is read the general way.
         CSubfolderSink sink{pszFolder, bRoot, &entries, {}};
         SUBFOLDER_LISTING listing;
-        if (ListSubfolders(pszFolder, hWatch, &TakeSubfolder, &sink, &listing)) {
+        if (ListSubfolders(pszFolder, hWatch, &TakeSubfolder, &sink, &listing, hWatchBatch)) {
             if (pStamp && pbStamped) {
                 *pbStamped = listing.bStamped;
                 pStamp->ftWrite = listing.ftWrite;
@@ -176,7 +176,7 @@ BOOL CFolderReads::IsCancelled()
     return m_bStop.load(std::memory_order_relaxed) ? TRUE : FALSE;
 }
 
-void CFolderReads::Read(CFolderRead& read)
+void CFolderReads::Read(CFolderRead& read, HANDLE hWatchBatch)
 {
     if (!read.checks.empty()) {
         CheckFolders(read.checks);
@@ -184,8 +184,19 @@ void CFolderReads::Read(CFolderRead& read)
         read.bStamped = TakeFolderStamp(read.strPath.c_str(), &read.stamp);
     } else {
         read.bUnwatched = !ReadFolderEntries(read.strPath.c_str(), read.strPath == u"\\", m_hWatch, read.entries,
-                                             &read.stamp, &read.bStamped, !read.bLong);
+                                             &read.stamp, &read.bStamped, !read.bLong,
+                                             read.bLong ? nullptr : hWatchBatch);
     }
+}
+
+void CFolderReads::FileWatched(std::vector<std::unique_ptr<CFolderRead>>& reads, HANDLE& hWatchBatch)
+{
+    if (hWatchBatch && !EndFolderWatchBatch(hWatchBatch)) {
+        for (auto& pRead : reads)
+            pRead->bUnwatched = TRUE;  // which of them has the gap is not told: a full walk finds it
+    }
+    hWatchBatch = nullptr;
+    File(reads);
 }
 
 DWORD CFolderReads::ReadOnWorker(LPVOID pv)
@@ -257,18 +268,22 @@ DWORD CFolderReads::ReadBatchOnWorker(LPVOID pv)
     std::vector<std::unique_ptr<CFolderRead>> done;
     std::size_t nRead = 0;
     const std::size_t nWorkers = GetWorkerThreadCount();
+    // The watches of the folders read are recorded together as their reads are filed.
+    HANDLE hWatchBatch = nullptr;
     while (!stack.empty() && !reads.IsCancelled()) {
         std::unique_ptr<CFolderRead> pRead = std::move(stack.back());
         stack.pop_back();
-        reads.Read(*pRead);
+        if (!hWatchBatch && reads.m_hWatch)
+            hWatchBatch = BeginFolderWatchBatch(reads.m_hWatch);
+        reads.Read(*pRead, hWatchBatch);
         GoDeeper(*pRead, stack);
         done.push_back(std::move(pRead));
         if (done.size() >= kFiledTogether)
-            reads.File(done);
+            reads.FileWatched(done, hWatchBatch);
         // The folders nearest the top, which hold the most below them, go to idle workers;
         // their parents are filed first, so that the tree has their items when they come.
         if (++nRead % kShareEvery == 0 && stack.size() >= 2 && GetPendingWorkItemCount() < nWorkers) {
-            reads.File(done);
+            reads.FileWatched(done, hWatchBatch);
             auto pShare = std::unique_ptr<WorkerBatch>(new (std::nothrow) WorkerBatch);
             if (pShare) {
                 pShare->pReads = pWork->pReads;
@@ -285,7 +300,7 @@ DWORD CFolderReads::ReadBatchOnWorker(LPVOID pv)
             }
         }
     }
-    reads.File(done);
+    reads.FileWatched(done, hWatchBatch);
     return 0;
 }
 

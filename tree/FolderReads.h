@@ -92,8 +92,11 @@ BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder);
 // it could not be had). FALSE when a watch was wanted and could not be set, for a reason
 // other than the folder being gone. bLocal: the folder is on a local disk, whose listing
 // tells each entry's kind, so it is opened once for all of it. Safe on any thread.
+// hWatchBatch (local folders only): the watch joins that batch of the watches' instead, and
+// what the batch's end says of it is the caller's to take.
 BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries,
-                       CFolderStamp* pStamp = nullptr, BOOL* pbStamped = nullptr, BOOL bLocal = FALSE);
+                       CFolderStamp* pStamp = nullptr, BOOL* pbStamped = nullptr, BOOL bLocal = FALSE,
+                       HANDLE hWatchBatch = nullptr);
 
 // Sets each check's bMoved by the folder's time now. Safe on any thread.
 void CheckFolders(std::vector<CFolderCheck>& checks);
@@ -129,7 +132,9 @@ private:
     static DWORD ReadBatchOnWorker(LPVOID pv);
     static void GoDeeper(CFolderRead& read, std::vector<std::unique_ptr<CFolderRead>>& stack);
     BOOL IsCancelled();
-    void Read(CFolderRead& read);
+    void Read(CFolderRead& read, HANDLE hWatchBatch = nullptr);
+    // Ends the batch of watches (when there is one) and files the reads.
+    void FileWatched(std::vector<std::unique_ptr<CFolderRead>>& reads, HANDLE& hWatchBatch);
     static void ChangesWaiting(void* pvTree);
     void File(std::unique_ptr<CFolderRead> pRead);
     // Files the reads, in order, and empties the list.

@@ -166,6 +166,12 @@ void FolderTimesOf(const struct statx& st, FILETIME* pftWrite, FILETIME* pftChan
 // device path; as AddFolderWatch, but the folder is not opened again.
 BOOL AddOpenedFolderWatch(HANDLE hSet, const HostPath& path, int folderFd);
 
+// Adds the kernel's watch of the folder open as folderFd to a batch of
+// BeginFolderWatchBatch's, recorded when the batch ends; as AddOpenedFolderWatch otherwise.
+// The folder must stay open until then: KeepFolderForBatch hands its descriptor over.
+BOOL AddOpenedFolderWatchToBatch(HANDLE hBatch, const HostPath& path, int folderFd);
+void KeepFolderForBatch(HANDLE hBatch, Fd folder);
+
 // FILETIME from a host time.
 FILETIME FileTimeFromTimestamp(const struct statx_timestamp& ts);
 

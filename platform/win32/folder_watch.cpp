@@ -42,6 +42,11 @@ constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN
 constexpr std::uint32_t kDetailEvents = IN_ATTRIB | IN_CLOSE_WRITE | IN_MODIFY;
 // No IN_DONT_FOLLOW: the path given to the kernel is the descriptor's own magic link, which
 // must be followed to reach the folder it was opened on.
+// What is kept aside for a watch not yet recorded, beside the change flags.
+constexpr DWORD kKeptFlags = FOLDER_CHANGE_NAMES | FOLDER_CHANGE_DETAILS;
+constexpr DWORD kKeptGone = 0x100;
+constexpr DWORD kKeptMoved = 0x200;
+
 constexpr std::uint32_t kWatchMask = kNameEvents | kDetailEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
                                      IN_EXCL_UNLINK;
 
@@ -131,6 +136,27 @@ public:
 
     BOOL Add(std::string key, const HostPath& path);
     BOOL AddOpened(std::string key, int folderFd);
+    // The kernel's watch of a folder, added but not yet recorded.
+    struct PendingWatch {
+        std::string key;
+        std::size_t instance = 0;
+        int kernelWd = -1;
+        std::uint64_t nEnded = 0;
+    };
+    struct PendingFolder {
+        PendingWatch watch;
+        Fd fd;
+    };
+    // Adds the kernel's watch; false with the last error, and nothing pending, on failure.
+    bool Begin(std::string key, int folderFd, PendingWatch& pending);
+    // Records the batch under one hold of the lock; FALSE when some watch could not be set
+    // for a reason other than its folder being gone. *pbSignal: the owner is to be told.
+    BOOL Commit(std::vector<PendingFolder>& batch, bool* pbSignal);
+    void Tell()
+    {
+        if (m_pfnWaiting)
+            m_pfnWaiting(m_pvContext);
+    }
     BOOL Remove(const std::string& key);
     BOOL Read(PFN_FOLDER_CHANGED pfnChanged, void* pvContext);
 
@@ -140,6 +166,8 @@ private:
     void TakeEvent(WatchId wd, const struct inotify_event& event);
     void MarkChanged(WatchId wd, DWORD dwFlags);
     std::size_t InstanceOfThisThread() const;
+    BOOL RecordLocked(PendingWatch& pending, int folderFd);
+    void Settle();
 
     void End(WatchId wd);
     void EndIfUnrecorded(WatchId wd);
@@ -169,6 +197,11 @@ private:
     bool m_bLost = false;                    // changes were lost since the last read
     bool m_bSignalled = false;               // the owner has been told and has not read yet
     std::atomic<std::uint64_t> m_nEnded{0};  // kernel watches ended by the set, changed under the lock
+    // Watches added and not yet recorded; while there are any, what unknown watches tell is
+    // kept aside, by watch, for their recording: the changes' flags, and whether the
+    // folder went or moved.
+    std::atomic<std::size_t> m_nPending{0};
+    std::unordered_map<WatchId, DWORD> m_kept;
 };
 
 // Whether key still leads to the folder that it named when it was watched.
@@ -210,32 +243,84 @@ BOOL WatchSet::Add(std::string key, const HostPath& path)
 
 BOOL WatchSet::AddOpened(std::string key, int folderFd)
 {
+    PendingWatch pending;
+    if (!Begin(std::move(key), folderFd, pending))
+        return FALSE;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return RecordLocked(pending, folderFd);
+}
+
+bool WatchSet::Begin(std::string key, int folderFd, PendingWatch& pending)
+{
     if (DeviceFaultSettings().bNoFolderWatches)
-        return Fail(ERROR_NOT_SUPPORTED);
+        return Fail(ERROR_NOT_SUPPORTED) != FALSE;
     char procPath[32];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", folderFd);
-
     // The kernel's lookup of the descriptor is the dearest part of a watch, and runs outside
-    // the lock so that several threads can add at once. Should a watch end meanwhile, it may
-    // be the one just found (the same folder had it): asked again, now that none can end.
-    const std::size_t instance = InstanceOfThisThread();
-    const int inotifyFd = m_inotify[instance].Get();
-    const std::uint64_t nEnded = m_nEnded.load();
-    int kernelWd = ::inotify_add_watch(inotifyFd, procPath, kWatchMask);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (kernelWd >= 0 && m_nEnded.load() != nEnded)
-        kernelWd = ::inotify_add_watch(inotifyFd, procPath, kWatchMask);
-    if (kernelWd < 0) {
+    // the lock so that several threads can add at once. Until it is recorded, what the
+    // watch tells is kept aside for it.
+    pending.instance = InstanceOfThisThread();
+    pending.nEnded = m_nEnded.load();
+    m_nPending.fetch_add(1);
+    pending.kernelWd = ::inotify_add_watch(m_inotify[pending.instance].Get(), procPath, kWatchMask);
+    if (pending.kernelWd < 0) {
         const int err = errno;
-        return Fail(err == ENOSPC ? ERROR_NO_SYSTEM_RESOURCES : err == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(err));
+        Settle();
+        return Fail(err == ENOSPC    ? ERROR_NO_SYSTEM_RESOURCES
+                    : err == ENOTDIR ? ERROR_DIRECTORY
+                                     : ErrorFromErrno(err)) != FALSE;
     }
-    const WatchId wd = IdOf(instance, kernelWd);
+    pending.key = std::move(key);
+    return true;
+}
+
+void WatchSet::Settle()
+{
+    if (m_nPending.fetch_sub(1) == 1) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_nPending.load() == 0)
+            m_kept.clear();
+    }
+}
+
+BOOL WatchSet::RecordLocked(PendingWatch& pending, int folderFd)
+{
+    struct Settler {
+        WatchSet* pSet;
+        ~Settler()
+        {
+            if (pSet->m_nPending.fetch_sub(1) == 1)
+                pSet->m_kept.clear();  // the lock is held
+        }
+    } settler{this};
+    // Should a watch end meanwhile, it may be the one just found (the same folder had it):
+    // asked again, now that none can end.
+    int kernelWd = pending.kernelWd;
+    if (m_nEnded.load() != pending.nEnded) {
+        char procPath[32];
+        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", folderFd);
+        kernelWd = ::inotify_add_watch(m_inotify[pending.instance].Get(), procPath, kWatchMask);
+        if (kernelWd < 0) {
+            const int err = errno;
+            return Fail(err == ENOSPC    ? ERROR_NO_SYSTEM_RESOURCES
+                        : err == ENOTDIR ? ERROR_DIRECTORY
+                                         : ErrorFromErrno(err));
+        }
+    }
+    const WatchId wd = IdOf(pending.instance, kernelWd);
+    // What the watch told before it was recorded.
+    DWORD dwKept = 0;
+    if (const auto kept = m_kept.find(wd); kept != m_kept.end()) {
+        dwKept = kept->second;
+        m_kept.erase(kept);
+    }
     // A folder removed before it was recorded may have had its watch's end read already.
     struct stat st;
-    if (::fstat(folderFd, &st) != 0 || st.st_nlink == 0) {
+    if ((dwKept & kKeptGone) || ::fstat(folderFd, &st) != 0 || st.st_nlink == 0) {
         EndIfUnrecorded(wd);
         return Fail(ERROR_FILE_NOT_FOUND);
     }
+    std::string key = std::move(pending.key);
 
     // One search of the paths, whose place also takes a new one.
     auto it = m_paths.lower_bound(key);
@@ -247,6 +332,8 @@ BOOL WatchSet::AddOpened(std::string key, int folderFd)
             return Fail(ERROR_NO_SYSTEM_RESOURCES);
         }
     } else if (it->second.wd == wd) {
+        if (dwKept & kKeptFlags)
+            MarkChanged(wd, dwKept & kKeptFlags);
         return TRUE;  // watched again
     }
     try {
@@ -276,13 +363,37 @@ BOOL WatchSet::AddOpened(std::string key, int folderFd)
             End(watch.wd);
     }
     watch = Watch{wd, st.st_dev, st.st_ino};
-    // The same folder under another path: a link to it, or its name before a rename.
+    if (dwKept & kKeptFlags)
+        MarkChanged(wd, dwKept & kKeptFlags);
+    // The same folder under another path: a link to it, or its name before a rename (also
+    // one made while it was not yet recorded).
     try {
-        ForgetStalePaths(wd, watch, &it->first);
+        ForgetStalePaths(wd, watch, (dwKept & kKeptMoved) ? nullptr : &it->first);
     } catch (const std::bad_alloc&) {
         // The watch stands; a stale path left behind only reports changes under its old name.
     }
     return TRUE;
+}
+
+BOOL WatchSet::Commit(std::vector<PendingFolder>& batch, bool* pbSignal)
+{
+    BOOL bWhole = TRUE;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (PendingFolder& folder : batch) {
+            if (!RecordLocked(folder.watch, folder.fd.Get())) {
+                const DWORD dwError = GetLastError();
+                if (dwError != ERROR_FILE_NOT_FOUND && dwError != ERROR_PATH_NOT_FOUND &&
+                    dwError != ERROR_ACCESS_DENIED)
+                    bWhole = FALSE;
+            }
+        }
+        *pbSignal = !m_bSignalled && !m_changed.empty();
+        if (*pbSignal)
+            m_bSignalled = true;
+    }
+    batch.clear();
+    return bWhole;
 }
 
 BOOL WatchSet::Remove(const std::string& key)
@@ -415,7 +526,10 @@ void WatchSet::TakeEvent(WatchId wd, const struct inotify_event& event)
         m_bLost = true;
         return;
     }
+    const bool bKeep = m_nPending.load() > 0 && m_wds.find(wd) == m_wds.end();
     if (mask & IN_IGNORED) {
+        if (bKeep)
+            m_kept[wd] |= kKeptGone;
         ForgetFolder(wd);
         return;
     }
@@ -431,6 +545,11 @@ void WatchSet::TakeEvent(WatchId wd, const struct inotify_event& event)
         dwFlags |= FOLDER_CHANGE_DETAILS;
     if (mask & IN_UNMOUNT)
         dwFlags |= FOLDER_CHANGE_NAMES;
+    if (bKeep) {
+        m_kept[wd] |= dwFlags | ((mask & (IN_DELETE_SELF | IN_UNMOUNT)) ? kKeptGone : 0) |
+                      ((mask & IN_MOVE_SELF) ? kKeptMoved : 0);
+        return;
+    }
     if (dwFlags)
         MarkChanged(wd, dwFlags);
     if (mask & (IN_DELETE_SELF | IN_UNMOUNT)) {
@@ -600,6 +719,72 @@ BOOL device::AddOpenedFolderWatch(HANDLE hSet, const HostPath& path, int folderF
     if (!set)
         return FALSE;
     return Guarded(FALSE, [&] { return set->AddOpened(KeyOfPath(path), folderFd); });
+}
+
+namespace {
+
+struct WatchBatch {
+    WatchSet* pSet;
+    std::vector<WatchSet::PendingFolder> folders;
+    bool bLastAdded = false;
+};
+
+}  // namespace
+
+HANDLE BeginFolderWatchBatch(HANDLE hSet)
+{
+    WatchSet* set = SetOf(hSet);
+    if (!set)
+        return nullptr;
+    return Guarded(HANDLE{}, [&]() -> HANDLE { return new WatchBatch{set, {}, false}; });
+}
+
+BOOL device::AddOpenedFolderWatchToBatch(HANDLE hBatch, const HostPath& path, int folderFd)
+{
+    auto* batch = static_cast<WatchBatch*>(hBatch);
+    batch->bLastAdded = false;
+    return Guarded(FALSE, [&] {
+        WatchSet::PendingFolder folder;
+        if (!batch->pSet->Begin(KeyOfPath(path), folderFd, folder.watch))
+            return FALSE;
+        try {
+            batch->folders.push_back(std::move(folder));
+        } catch (const std::bad_alloc&) {
+            // Recorded at once instead, as a single watch is.
+            bool bSignal = false;
+            std::vector<WatchSet::PendingFolder> one;
+            one.push_back(std::move(folder));
+            one.back().fd = Fd(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+            const BOOL bWhole = batch->pSet->Commit(one, &bSignal);
+            if (bSignal)
+                batch->pSet->Tell();
+            return bWhole;
+        }
+        batch->bLastAdded = true;
+        return TRUE;
+    });
+}
+
+void device::KeepFolderForBatch(HANDLE hBatch, Fd folder)
+{
+    auto* batch = static_cast<WatchBatch*>(hBatch);
+    if (batch->bLastAdded)
+        batch->folders.back().fd = std::move(folder);
+    batch->bLastAdded = false;
+}
+
+BOOL EndFolderWatchBatch(HANDLE hBatch)
+{
+    if (!hBatch)
+        return Fail(ERROR_INVALID_HANDLE);
+    std::unique_ptr<WatchBatch> batch(static_cast<WatchBatch*>(hBatch));
+    bool bSignal = false;
+    const BOOL bWhole = Guarded(FALSE, [&] { return batch->pSet->Commit(batch->folders, &bSignal); });
+    // Changes kept aside for watches just recorded are told from here: the set's own thread
+    // has passed them by.
+    if (bSignal)
+        batch->pSet->Tell();
+    return bWhole;
 }
 
 BOOL RemoveFolderWatch(HANDLE hSet, LPCWSTR pszFolder)

@@ -67,7 +67,7 @@ DWORD FolderBitsOf(int dirFd, const char* name, const std::u16string& deviceName
 }  // namespace
 
 BOOL ListSubfolders(LPCWSTR pszFolder, HANDLE hWatchSet, PFN_SUBFOLDER pfnFound, void* pvContext,
-                    SUBFOLDER_LISTING* pListing)
+                    SUBFOLDER_LISTING* pListing, HANDLE hWatchBatch)
 {
     if (!pfnFound || !pListing)
         return Fail(ERROR_INVALID_PARAMETER);
@@ -87,8 +87,12 @@ BOOL ListSubfolders(LPCWSTR pszFolder, HANDLE hWatchSet, PFN_SUBFOLDER pfnFound,
         const int fd = folder.Get();
         *pListing = SUBFOLDER_LISTING{};
         // Watched before its times and its listing, so that no later change goes unseen.
-        if (hWatchSet && !AddOpenedFolderWatch(hWatchSet, path, fd))
+        if (hWatchBatch) {
+            if (!AddOpenedFolderWatchToBatch(hWatchBatch, path, fd))
+                pListing->dwWatchError = GetLastError();
+        } else if (hWatchSet && !AddOpenedFolderWatch(hWatchSet, path, fd)) {
             pListing->dwWatchError = GetLastError();
+        }
         struct statx st;
         if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_MTIME | STATX_CTIME, &st) == 0) {
             pListing->bStamped = TRUE;
@@ -132,6 +136,8 @@ BOOL ListSubfolders(LPCWSTR pszFolder, HANDLE hWatchSet, PFN_SUBFOLDER pfnFound,
                 pfnFound(name.c_str(), dwAttributes, pvContext);
             }
         }
+        if (hWatchBatch)
+            KeepFolderForBatch(hWatchBatch, std::move(folder));
         return TRUE;
     });
 }

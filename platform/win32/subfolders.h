@@ -28,5 +28,7 @@ using PFN_SUBFOLDER = void (*)(LPCWSTR pszName, DWORD dwAttributes, void* pvCont
 // subfolder to pfnFound; temporary entries of unfinished copies and moves never show. FALSE
 // with the last error when the folder cannot be opened: a caller wanting the old way of a
 // folder reached through a link (ERROR_CANT_RESOLVE_FILENAME) reads it so. Safe on any thread.
+// With hWatchBatch (of BeginFolderWatchBatch), the watch joins that batch and hWatchSet is
+// not used; dwWatchError then tells only what could be known before the batch ends.
 BOOL ListSubfolders(LPCWSTR pszFolder, HANDLE hWatchSet, PFN_SUBFOLDER pfnFound, void* pvContext,
-                    SUBFOLDER_LISTING* pListing);
+                    SUBFOLDER_LISTING* pListing, HANDLE hWatchBatch = nullptr);
