@@ -63,8 +63,9 @@ using bench::Now;
 // ---- The child that builds the tree through the system's own code -------------------------
 
 // argv: mode rootHostFolder expectedFolders firstFolderName
-// Prints "ms creationMs": the figure (the load until complete, or the refresh), and the
-// pane's creation alone.
+// Prints "ms creationMs doneAt": the figure (the load until complete, or the refresh), the
+// pane's creation alone, and Now() when the figure was taken, so that the launcher can time
+// the launch until then.
 int RunTreeChild(bool bRefresh, const char* pszRoot, const char* pszExpected, const char* pszFirst)
 {
     std::string error;
@@ -121,7 +122,7 @@ int RunTreeChild(bool bRefresh, const char* pszRoot, const char* pszExpected, co
         std::fprintf(stderr, "tree_load: the tree holds %llu items, expected %llu\n", count, expected + 1);
         return 3;
     }
-    std::printf("%.3f %.3f\n", ms, creationMs);
+    std::printf("%.3f %.3f %.3f\n", ms, creationMs, Now());
     std::fflush(stdout);
     // Taking 111,000 items down is no part of loading them; the process just ends.
     ::_exit(0);
@@ -331,7 +332,15 @@ int main(int argc, char** argv)
             sample.ms = sample.cpuMs;
         return samples;
     };
+    // From the fork until the tree was whole: what a person waits for, without the exit.
+    std::vector<bench::Sample> launches = loads.ours;
+    for (bench::Sample& sample : launches) {
+        const char* pszThird = std::strchr(sample.output.c_str(), ' ');
+        pszThird = pszThird ? std::strchr(pszThird + 1, ' ') : nullptr;
+        sample.ms = pszThird ? std::strtod(pszThird, nullptr) - sample.startMs : sample.wallMs;
+    }
     std::printf("  (a) loading the tree\n");
+    table.PrintRow("Folvane, launch until complete", launches);
     table.PrintRow("Folvane, until complete (its own time)", loads.ours);
     table.PrintRow("  of it, pane creation (first level)", creations);
     table.PrintRow("Folvane, whole process", loads.ours, &bench::Sample::wallMs);
@@ -347,15 +356,17 @@ int main(int argc, char** argv)
         table.PrintRow("CFileFinder walk (its own time)", walks.ours);
         table.PrintRow("find DIR -type d", walks.reference);
     }
-    std::vector<double> loadWall;
-    for (const bench::Sample& sample : loads.ours)
-        loadWall.push_back(sample.wallMs);
-    const auto [least, most] = std::minmax_element(loadWall.begin(), loadWall.end());
+    std::vector<double> loadLaunch;
+    for (const bench::Sample& sample : launches)
+        loadLaunch.push_back(sample.ms);
+    const auto [least, most] = std::minmax_element(loadLaunch.begin(), loadLaunch.end());
     std::printf("\n  median of the per-run ratios:\n");
+    std::printf("    loading, launch until complete / walker %.2f\n",
+                bench::MedianRatio(bench::Pairs{launches, loads.reference}));
     std::printf("    loading, whole process / walker    %.2f\n", bench::MedianRatio(loads, &bench::Sample::wallMs));
     std::printf("    loading, processor time / walker's %.2f\n",
                 bench::MedianRatio(bench::Pairs{cpu(loads.ours), cpu(loads.reference)}));
-    std::printf("  spread of the load, whole process: max / min %.2f\n", *most / *least);
+    std::printf("  spread of the load, launch until complete: max / min %.2f\n", *most / *least);
     if (!bLoadOnly) {
         std::printf("    refresh, RefreshFolder / find      %.2f\n", bench::MedianRatio(refreshes));
         std::printf("    reference, CFileFinder walk / find %.2f\n", bench::MedianRatio(walks));

@@ -543,6 +543,7 @@ bool TimeProcess(const Side& side, Sample& sample)
         return false;
     }
     const double start = Now();
+    sample.startMs = start;
     const pid_t pid = ::fork();
     if (pid < 0) {
         std::fprintf(stderr, "%s: fork: %s\n", g_programName, std::strerror(errno));
