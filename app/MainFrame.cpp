@@ -13,6 +13,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
+    ON_MESSAGE(WM_FRAME_FOREIGNDROP, OnForeignDrop)
     ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
     ON_WM_CLOSE()
     ON_COMMAND(ID_HELP, OnHelp)
@@ -51,8 +52,18 @@ CMainFrame::CMainFrame()
       m_bLabelEditing(FALSE),
       m_pDragList(nullptr),
       m_pDragView(nullptr),
-      m_pDragImage(nullptr)
+      m_pDragImage(nullptr),
+      m_lastChange(),
+      m_dropTarget(),
+      m_bDesktopDrag(FALSE),
+      m_pOwnDropPane(nullptr),
+      m_nOwnDropFlags(0),
+      m_hForeignBlock(nullptr),
+      m_szForeignFolder(),
+      m_nForeignFlags(0),
+      m_foreignLeftOut()
 {
+    m_dropTarget.m_pFrame = this;
     m_context.m_pCurrentFrame = this;
     m_bAutoMenuEnable = FALSE;
     // Whether the window came into being is for start-up to see: GetSafeHwnd stays null.
@@ -64,6 +75,8 @@ CMainFrame::~CMainFrame()
     // Only a drag cut short by the window's end leaves these behind.
     delete m_pDragList;
     delete m_pDragImage;
+    m_dropTarget.Revoke();
+    LocalFree(m_hForeignBlock);
 }
 
 BOOL CMainFrame::AdjustStyle(CREATESTRUCTW& cs)
@@ -119,11 +132,14 @@ BOOL CMainFrame::CreatePanes(LPCREATESTRUCT lpcs, CCreateContext* pContext)
     m_pBrowserView->m_pFolderView = m_pFolderView;
     m_pFolderView->m_pBrowserView = m_pBrowserView;
     // What the panes take from the frame, so that neither needs to know it.
-    const CFrameLinks links = {this, &m_pDragView, &m_pDragImage, &m_bLabelEditing};
+    const CFrameLinks links = {this, &m_pDragView, &m_pDragImage, &m_bLabelEditing, &m_lastChange};
+    m_lastChange.SetNotify(&CMainFrame::OnUndoChanged, this);
     m_pBrowserView->m_ppDragList = &m_pDragList;
     m_pBrowserView->m_frame = links;
     m_pFolderView->m_ppDragList = &m_pDragList;
     m_pFolderView->m_frame = links;
+    // Drags of other programs, and ours once it has left the window, arrive here.
+    m_dropTarget.Register(this);
     // The names a screen reader gives the panes.
     m_pBrowserView->SetWindowText(u"Folders");
     m_pFolderView->SetWindowText(u"Contents");
@@ -171,5 +187,21 @@ void CMainFrame::OnClose()
 
 void CMainFrame::OnEditUndo()
 {
-    AfxMessageBox(u"Sorry, Undo not yet available", MB_OK | MB_ICONHAND, 0);
+    // Nothing recorded, or nothing of it still as the change left it: as ever, no undo.
+    const CLastChange::UndoResult nResult = m_lastChange.Undo();
+    if (nResult == CLastChange::kNothingToUndo) {
+        AfxMessageBox(u"Sorry, Undo not yet available", MB_OK | MB_ICONHAND, 0);
+        return;
+    }
+    // Both panes show the disk as it is now, as after the change itself.
+    if (nResult == CLastChange::kUndone && m_pFolderView)
+        m_pFolderView->EndFileOperation();
+}
+
+void CMainFrame::OnUndoChanged(void* pContext, BOOL bCanUndo)
+{
+    // The resource greys the item; it is usable while there is a change to take back.
+    auto* pFrame = static_cast<CMainFrame*>(pContext);
+    if (CMenu* pMenu = pFrame->GetMenu())
+        pMenu->EnableMenuItem(ID_EDIT_UNDO, MF_BYCOMMAND | (bCanUndo ? MF_ENABLED : MF_GRAYED));
 }

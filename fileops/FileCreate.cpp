@@ -1,6 +1,7 @@
 // Creating folders and renaming.
 #include "fileops/FileOps.h"
 #include "fileops/FileOpsReport.h"
+#include "fileops/LastChange.h"
 
 using fileops::ReportNow;
 
@@ -22,7 +23,11 @@ int CFileOps::CreateNewFolder(WCHAR* pszPath)
         ReportNow(GetLastError(), u"Cannot create folder %s", u"New Folder");
         return -1;
     }
-    return CreateFolder(pszPath);
+    if (CreateFolder(pszPath) != 0)
+        return -1;
+    if (m_pChange != nullptr)
+        m_pChange->RecordNewFolder(pszPath);
+    return 0;
 }
 
 int CFileOps::RenameFile(LPCWSTR pszOldPath, LPCWSTR pszNewPath)
@@ -31,5 +36,7 @@ int CFileOps::RenameFile(LPCWSTR pszOldPath, LPCWSTR pszNewPath)
         ReportNow(GetLastError(), u"Cannot rename %s to %s", GetNamePart(pszOldPath), GetNamePart(pszNewPath));
         return -1;
     }
+    if (m_pChange != nullptr)
+        m_pChange->RecordRename(pszOldPath, pszNewPath);
     return 0;
 }

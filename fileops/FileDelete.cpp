@@ -4,6 +4,7 @@
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "fileops/FileOpsReport.h"
+#include "fileops/LastChange.h"
 #include "fileops/ListOperation.h"
 #include "platform/win32/folder_contents.h"
 
@@ -50,6 +51,9 @@ int CFileOps::DeleteFiles(CFileList* pList, BOOL bInteractive)
             return -1;
     }
 
+    // Final: nothing before it can be undone past it.
+    if (m_pChange != nullptr)
+        m_pChange->Clear();
     CFileOperation operation(u"Deleting");
     // Nothing is ever deleted through the root: a listing of it is the whole device.
     fileops::RunListOperation(operation, *pList, FALSE, TRUE, [&](const CFileList& list) {

@@ -6,6 +6,7 @@
 #include "platform/win32/win32.h"
 
 class CFileList;
+class CLastChange;
 
 class CFileOps : public CObject {
     DECLARE_DYNAMIC(CFileOps)
@@ -38,5 +39,13 @@ public:
     // -1 when the list is empty or the user answers No; 0 otherwise.
     int DeleteFiles(CFileList* pList, BOOL bInteractive);
 
+    // The record the changes made from here on go into, for Undo: a rename, a folder made,
+    // what a move or copy did; a delete or shortcuts, which Undo cannot take back, clear
+    // it. Null (the default): nothing is recorded.
+    void RecordChange(CLastChange* pChange) { m_pChange = pChange; }
+
     WCHAR m_chSeparator;
+
+protected:
+    CLastChange* m_pChange = nullptr;
 };

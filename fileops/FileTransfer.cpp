@@ -1,8 +1,11 @@
 // Moving, copying and making shortcuts for the entries of a file list.
+#include <utility>
+
 #include "fileops/EntryCursor.h"
 #include "fileops/FileList.h"
 #include "fileops/FileOps.h"
 #include "fileops/FileOpsReport.h"
+#include "fileops/LastChange.h"
 #include "fileops/ListOperation.h"
 #include "platform/win32/folder_contents.h"
 #include "platform/win32/shortcut.h"
@@ -54,6 +57,29 @@ void ReportFolderCopyFailure(void* pContext, FolderCopyFailure failure, LPCWSTR 
         ReportError(pReport->operation, dwError, u"Cannot copy %s to %s", pszName, pszTarget);
 }
 
+// A file's copy as made: the copy has its source's size and last-write time, which the
+// list captured, so a copy of 20,000 files spends no further call on each. A source changed
+// since it was listed gives a record that its copy does not match, which Undo then keeps.
+// A link's copy has times of its own, and is looked at.
+void RecordFileCopy(const CEntryCursor& cursor, LPCWSTR pszTarget, std::vector<CLastChange::CEntry>& made)
+{
+    const auto* pEntry = reinterpret_cast<const BYTE*>(cursor.Entry().GetEntry(0));
+    const DWORD dwAttributes = pEntry != nullptr
+                                   ? fileops::ReadDword(pEntry + offsetof(FileListEntry, dwFileAttributes))
+                                   : 0;
+    if (pEntry == nullptr || (dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CLastChange::GatherMade(pszTarget, made);
+        return;
+    }
+    CLastChange::CEntry& entry = made.emplace_back();
+    entry.to = pszTarget;
+    entry.dwAttributes = dwAttributes;
+    entry.cbSize = fileops::EntryBytes(cursor);
+    constexpr std::size_t kTime = offsetof(FileListEntry, ftLastWriteTime);
+    entry.ftLastWrite.dwLowDateTime = fileops::ReadDword(pEntry + kTime);
+    entry.ftLastWrite.dwHighDateTime = fileops::ReadDword(pEntry + kTime + 4);
+}
+
 }  // namespace
 
 int CFileOps::MoveFiles(CFileList* pList, LPCWSTR pszFolder)
@@ -61,6 +87,8 @@ int CFileOps::MoveFiles(CFileList* pList, LPCWSTR pszFolder)
     if (pList == nullptr)
         return 0;
     CFileOperation operation(u"Moving");
+    // What moved, gathered by the worker, recorded once it has ended.
+    std::vector<CLastChange::CEntry> moved;
     // Each entry moves in one call, a folder whole: the list is all the work.
     fileops::RunListOperation(operation, *pList, FALSE, FALSE, [&](const CFileList& list) {
         CListTransfer transfer(operation);
@@ -78,10 +106,16 @@ int CFileOps::MoveFiles(CFileList* pList, LPCWSTR pszFolder)
                 if (GetLastError() == ERROR_CANCELLED)
                     return FALSE;
                 ReportError(operation, GetLastError(), u"Cannot move %s to %s", pszName, szTarget);
+            } else if (m_pChange != nullptr) {
+                CLastChange::CEntry& entry = moved.emplace_back();
+                entry.from = pszSource;
+                entry.to = szTarget;
             }
             return TRUE;
         });
     });
+    if (m_pChange != nullptr)
+        m_pChange->RecordSet(CLastChange::kMove, std::move(moved));
     return 0;
 }
 
@@ -91,6 +125,12 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
         return 0;
     CFileOperation operation(u"Copying");
     CFolderCopyReport report{operation, *this};
+    // What was made, as made, gathered by the worker, recorded once it has ended.
+    std::vector<CLastChange::CEntry> made;
+    const auto recordMade = [&](LPCWSTR pszTarget) {
+        if (m_pChange != nullptr)
+            CLastChange::GatherMade(pszTarget, made);
+    };
     fileops::RunListOperation(operation, *pList, TRUE, TRUE, [&](const CFileList& list) {
         // Each copy appears whole or not at all, so a stop, between entries or inside one,
         // leaves nothing half-done. The files are announced first, so that the device can
@@ -117,6 +157,8 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
                     if (GetLastError() == ERROR_CANCELLED)
                         return FALSE;
                     ReportError(operation, GetLastError(), u"Cannot copy %s to %s", pszName, szTarget);
+                } else if (m_pChange != nullptr) {
+                    RecordFileCopy(cursor, szTarget, made);
                 }
                 return TRUE;
             }
@@ -137,9 +179,17 @@ int CFileOps::CopyFiles(CFileList* pList, LPCWSTR pszFolder)
             // copied as a link, as this loop copies links. An existing folder is not merged
             // into. It copies what the folder holds level by level, each entry as this loop
             // copies the entries of the list, and hands back each failure to be reported.
-            return CopyFolder(pszSource, szTarget, &ReportFolderCopyFailure, &report, &operation);
+            // A folder of that name is never merged into, so one there already is not ours.
+            const BOOL bWasFree = GetFileAttributesW(szTarget) == INVALID_FILE_ATTRIBUTES;
+            const BOOL bGoesOn = CopyFolder(pszSource, szTarget, &ReportFolderCopyFailure, &report, &operation);
+            // Also what a stop left made of it.
+            if (bWasFree)
+                recordMade(szTarget);
+            return bGoesOn;
         });
     });
+    if (m_pChange != nullptr)
+        m_pChange->RecordSet(CLastChange::kCopy, std::move(made));
     return 0;
 }
 
@@ -147,6 +197,9 @@ int CFileOps::CreateShortcuts(CFileList* pList, LPCWSTR pszFolder)
 {
     if (pList == nullptr)
         return 0;
+    // Shortcuts are not taken back: nothing before them can be undone past them.
+    if (m_pChange != nullptr)
+        m_pChange->Clear();
     CFileOperation operation(u"Creating shortcuts");
     fileops::RunListOperation(operation, *pList, FALSE, FALSE, [&](const CFileList& list) {
         ForEachEntry(operation, list, FALSE, FALSE, [&](const CEntryCursor&, LPCWSTR pszSource) {

@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "dialogs/OptionsDlg.h"
-#include "platform/afx/afx.h"
+#include "platform/afx/ctrlview.h"
+#include "platform/afx/geometry.h"
+#include "platform/afx/imagelist.h"
 #include "platform/shell/shell.h"
 #include "transfer/FrameLinks.h"
 
@@ -66,6 +68,10 @@ public:
     // Lists the current folder again after another program changed it, keeping the rows
     // the person selected, the focus and what is in view.
     void RefillList();
+    // The end of a file operation started from either pane (FolderCommands.cpp): the
+    // tree's folders from hFolder down (the whole tree for none) are brought in line with
+    // the disk, and the list is filled again unless the caller puts its own rows right.
+    void EndFileOperation(HTREEITEM hFolder = nullptr, BOOL bRefill = TRUE);
     void AddItem(int index, const WIN32_FIND_DATAW* pFindData);
     int GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData, RowText* pRowText);
     BOOL IsFilteredOut(const WIN32_FIND_DATAW* pFindData);
@@ -77,11 +83,16 @@ public:
     // nothing, without the wait cursor, until it answers.
     BOOL IsNotResponding() const;
     ListItemData* GetItemRecord(int index);
+    // The file a row shows, for the list's pictures in the large icons view: the path of
+    // the record's entry in the listed folder and its last-write time; FALSE for a folder.
+    static BOOL GetRowFile(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamView);
 
     // Sort order (FolderSort.cpp).
     void SortList();
     static int CompareFunc(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
     int CompareItems(const ListItemData* pFirst, const ListItemData* pSecond);
+    // Puts the header's sort arrow on the sort column, pointing the sort's way.
+    void ShowSortOrder();
 
     // Settings (FolderSettings.cpp), written once when the main window closes.
     void SaveSettings();
@@ -100,6 +111,8 @@ public:
     void TrackDropTarget(CPoint point);
     void RemoveDropHighlight();
     void DropFiles(UINT nFlags);
+    // The folder that a drop here now goes to; FALSE while there is none.
+    BOOL GetDropFolder(WCHAR* pszFolder);
 
     CImageList m_LargeImageList;
     CBrowserView* m_pBrowserView;  // the tree pane; not owned
@@ -131,8 +144,9 @@ protected:
     void OnViewSortSize();
     void OnViewSortType();
 
-    // The Options dialog (FolderOptions.cpp).
+    // The Options dialog (FolderOptions.cpp), and Ctrl+H, which switches its hidden files.
     void OnViewOptions();
+    void OnViewHiddenFiles();
 
     // The list commands (FolderCommands.cpp).
     void OnDblClk(NMHDR* pNMHDR, LRESULT* pResult);

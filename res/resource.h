@@ -44,6 +44,8 @@
 #define ID_VIEW_SORT_TYPE 32793
 #define ID_VIEW_SORT_SIZE 32794
 #define ID_VIEW_SORT_DATE 32795
+// The desktop's Ctrl+H: hidden files shown or hidden, beside the Options dialog.
+#define ID_VIEW_HIDDEN_FILES 32796
 
 #define ID_FILE_NEW 57600
 #define ID_FILE_OPEN 57601

@@ -3,7 +3,11 @@
 
 #include <iterator>
 
-#include "res/resource_tables.h"
+#include "res/accelerators.h"
+#include "res/bitmaps.h"
+#include "res/dialogs.h"
+#include "res/menu.h"
+#include "res/strings.h"
 
 constinit const VersionResource g_folvaneVersion = {
     VS_VERSION_INFO,

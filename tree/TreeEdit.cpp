@@ -3,6 +3,8 @@
 // paths are built from the labels.
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
+#include "platform/afx/posted_message.h"
+#include "platform/afx/winapp.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
 #include "tree/FolderReads.h"
@@ -63,6 +65,7 @@ void CBrowserView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     }
 
     CFileOps ops;
+    ops.RecordChange(m_frame.pLastChange);
     if (ops.RenameFile(m_szPath, szNewPath) != 0)
         return;  // it has shown its message; the old label comes back
     CopyText(m_szPath, szNewPath);

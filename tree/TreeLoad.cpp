@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/afx/posted_message.h"
+#include "platform/win32/filetime.h"
 #include "platform/win32/mounts.h"
 #include "platform/win32/text.h"
 #include "platform/win32/work_queue.h"

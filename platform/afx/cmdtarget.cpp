@@ -47,31 +47,45 @@ bool Matches(const AFX_MSGMAP_ENTRY& entry, const AfxCall& call, bool bOwnNotifi
 
 }  // namespace
 
-BOOL CCmdTarget::DispatchToMap(const AfxCall& call)
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMapEntry(const AfxCall& call)
 {
     const bool bOwnNotification = call.nMessage == WM_NOTIFY && IsOwnNotification(this, call);
     for (const AFX_MSGMAP* pMap = GetMessageMap(); pMap != nullptr;
          pMap = pMap->pfnGetBaseMap ? pMap->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* pEntry = pMap->lpEntries; pEntry && pEntry->kind != AfxEntryKind::End; ++pEntry) {
-            if (!pEntry->pfn || !Matches(*pEntry, call, bOwnNotification))
-                continue;
-            // Handlers write their result unconditionally; give them somewhere to put it.
-            LRESULT scratch = 0;
-            AfxCall actual = call;
-            if (!actual.pResult)
-                actual.pResult = &scratch;
-            pEntry->pfn(this, actual);
-            return TRUE;
+            if (pEntry->pfn && Matches(*pEntry, call, bOwnNotification))
+                return pEntry;
         }
     }
-    return FALSE;
+    return nullptr;
+}
+
+BOOL CCmdTarget::DispatchToMap(const AfxCall& call)
+{
+    const AFX_MSGMAP_ENTRY* pEntry = FindMapEntry(call);
+    if (!pEntry)
+        return FALSE;
+    // Handlers write their result unconditionally; give them somewhere to put it.
+    LRESULT scratch = 0;
+    AfxCall actual = call;
+    if (!actual.pResult)
+        actual.pResult = &scratch;
+    pEntry->pfn(this, actual);
+    return TRUE;
 }
 
 BOOL CCmdTarget::RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     (void)pExtra;
-    (void)pHandlerInfo;
     LRESULT result = 0;
     const AfxCall call = {WM_COMMAND, static_cast<UINT>(nCode), nID, 0, 0, nullptr, &result};
-    return DispatchToMap(call);
+    if (!pHandlerInfo)
+        return DispatchToMap(call);
+    // A probe: say who would take it, and leave the command undone.
+    const AFX_MSGMAP_ENTRY* pEntry = FindMapEntry(call);
+    if (!pEntry)
+        return FALSE;
+    pHandlerInfo->pTarget = this;
+    pHandlerInfo->pfn = pEntry->pfn;
+    return TRUE;
 }

@@ -20,6 +20,7 @@ struct CommandBarImpl {
     QPointer<QToolBar> bar;
     UINT nIDMenuResource;
     AfxCommandSink sink;
+    std::vector<TBBUTTON> buttons;  // as inserted, for the bar's queries
 };
 
 CommandBarImpl* Impl(const CCommandBar* pBar)
@@ -70,7 +71,7 @@ ButtonNames NamesOf(UINT nCommand, UINT nIDMenuResource)
 void AfxAttachCommandBar(CCommandBar& rBar, QToolBar* pToolBar, UINT nIDMenuResource, AfxCommandSink sink)
 {
     AfxReleaseCommandBar(rBar);
-    rBar.m_pImpl = new CommandBarImpl{pToolBar, nIDMenuResource, std::move(sink)};
+    rBar.m_pImpl = new CommandBarImpl{pToolBar, nIDMenuResource, std::move(sink), {}};
     AfxMakeCommandBarAccessible(pToolBar);
 }
 
@@ -136,6 +137,22 @@ BOOL CCommandBar::InsertButtons(int nButtons, const TBBUTTON* pButtons, UINT nBi
                 impl->sink(nCommand);
         });
     }
+    impl->buttons.insert(impl->buttons.end(), pButtons, pButtons + nButtons);
+    return TRUE;
+}
+
+int CCommandBar::GetButtonCount() const
+{
+    const CommandBarImpl* impl = Impl(this);
+    return impl != nullptr ? static_cast<int>(impl->buttons.size()) : 0;
+}
+
+BOOL CCommandBar::GetButton(int nIndex, TBBUTTON* pButton) const
+{
+    const CommandBarImpl* impl = Impl(this);
+    if (impl == nullptr || pButton == nullptr || nIndex < 0 || nIndex >= static_cast<int>(impl->buttons.size()))
+        return FALSE;
+    *pButton = impl->buttons[static_cast<std::size_t>(nIndex)];
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/afx/list_widget.h"
 
 #include <QHeaderView>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "platform/afx/imagelist.h"
 #include "platform/afx/imagelist_data.h"
 #include "platform/afx/label_edit.h"
+#include "platform/afx/list_thumbnails.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -174,6 +176,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole: {
         if (col != 0)
             return QVariant();
+        // Asked only of the rows being painted: the picture of a row in view, once it came.
+        if (m_bLargeIcons && m_pThumbs && m_pThumbs->Enabled()) {
+            if (const QPixmap* pPicture = m_pThumbs->Picture(row, r.lParam))
+                return *pPicture;
+        }
         const ImageListData* pList = m_bLargeIcons ? m_pLarge : m_pSmall;
         if (const QPixmap* pImage = pList ? pList->Image(r.iImage) : nullptr)
             return *pImage;
@@ -218,6 +225,31 @@ void ListModel::RowChanged(int nRow)
         emit dataChanged(index(nRow, 0), index(nRow, columnCount() - 1));
 }
 
+// ---- The delegate ----------------------------------------------------------------------
+
+QString ListDelegate::TwoLines(const QString& text, const QFont& font, int nWidth)
+{
+    QTextLayout layout(text, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return text;
+    }
+    first.setLineWidth(nWidth);
+    QTextLine second = layout.createLine();
+    const int nFirst = first.textLength();
+    layout.endLayout();
+    if (!second.isValid() || nFirst >= text.size())
+        return text;
+    const QString rest = text.mid(nFirst);
+    return text.left(nFirst) + QChar(QChar::LineSeparator) +
+           QFontMetrics(font).elidedText(rest, Qt::ElideRight, nWidth);
+}
+
 // ---- Batches ---------------------------------------------------------------------------
 
 void ListWidget::BeginChange()
@@ -258,6 +290,51 @@ void ListWidget::RestoreColumnWidths()
         if (pHeader->sectionSize(static_cast<int>(i)) != c.shown)
             pHeader->resizeSection(static_cast<int>(i), c.shown);
     }
+    // A reset of the model or a new column leaves the header's indicator to be set again.
+    ShowSortMark();
+}
+
+void ListWidget::ShowSortMark()
+{
+    QHeaderView* pHeader = m_pReport->header();
+    for (std::size_t i = 0; i < m_pModel->m_columns.size(); ++i) {
+        const int mark = m_pModel->m_columns[i].sortMark;
+        if (mark != 0) {
+            // Qt's own sense of the arrow, as every other list of the desktop draws it.
+            pHeader->setSortIndicator(static_cast<int>(i),
+                                      mark == HDF_SORTUP ? Qt::AscendingOrder : Qt::DescendingOrder);
+            pHeader->setSortIndicatorShown(true);
+            return;
+        }
+    }
+    pHeader->setSortIndicatorShown(false);
+}
+
+int ListWidget::HeaderFormat(int nCol) const
+{
+    if (nCol < 0 || nCol >= ColumnCount())
+        return 0;
+    const ListColumn& c = m_pModel->m_columns[static_cast<std::size_t>(nCol)];
+    return (c.fmt & HDF_JUSTIFYMASK) | c.sortMark;
+}
+
+void ListWidget::SetHeaderFormat(int nCol, int fmt)
+{
+    if (nCol < 0 || nCol >= ColumnCount())
+        return;
+    ListColumn& c = m_pModel->m_columns[static_cast<std::size_t>(nCol)];
+    c.fmt = (c.fmt & ~HDF_JUSTIFYMASK) | (fmt & HDF_JUSTIFYMASK);
+    // Up wins over down, as the header draws only one arrow.
+    c.sortMark = (fmt & HDF_SORTUP) ? HDF_SORTUP : (fmt & HDF_SORTDOWN) ? HDF_SORTDOWN : 0;
+    if (c.sortMark != 0) {
+        for (std::size_t i = 0; i < m_pModel->m_columns.size(); ++i) {
+            if (static_cast<int>(i) != nCol)
+                m_pModel->m_columns[i].sortMark = 0;
+        }
+    }
+    if (!m_pModel->m_bBatch)
+        emit m_pModel->headerDataChanged(Qt::Horizontal, nCol, nCol);
+    ShowSortMark();
 }
 
 void ListWidget::RowsRepaint()
@@ -380,6 +457,7 @@ int ListWidget::Insert(const LVITEMW& item)
     ShiftRows(row, +1);
     if (bSignals)
         m_pModel->endInsertRows();
+    NoteLabel(row);
     if ((item.mask & LVIF_STATE) && (item.stateMask & LVIS_FOCUSED) && (item.state & LVIS_FOCUSED))
         m_nFocus = row;
     if (m_pModel->m_rows[static_cast<std::size_t>(row)].state & LVIS_SELECTED || m_nFocus == row)
@@ -401,6 +479,8 @@ bool ListWidget::Set(const LVITEMW& item)
         if (item.mask & LVIF_PARAM)
             r.lParam = item.lParam;
     }
+    if ((item.mask & LVIF_TEXT) && item.iSubItem == 0)
+        NoteLabel(item.iItem);
     if (item.mask & (LVIF_TEXT | LVIF_IMAGE))
         m_pModel->RowChanged(item.iItem);
     if (item.mask & LVIF_STATE)
@@ -463,6 +543,7 @@ void ListWidget::DeleteAll()
     }
     m_pModel->m_rows.clear();
     m_pModel->m_rows.shrink_to_fit();
+    m_pModel->m_nWidestLabel = m_pModel->m_bMeasureLabels ? 0 : -1;
     m_nFocus = m_nEditRow = m_nPressRow = m_nClickEditRow = -1;
     if (bSignals) {
         m_pModel->endResetModel();

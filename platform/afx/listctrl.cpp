@@ -52,6 +52,12 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
     return pList ? pList->SetImages(pImageList, nImageListType) : nullptr;
 }
 
+BOOL CListCtrl::SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource)
+{
+    ListWidget* pList = List(m_pWnd);
+    return pList && pList->SetFileSource(pfn, lParamSource);
+}
+
 int CListCtrl::GetItemCount() const
 {
     ListWidget* pList = List(m_pWnd);
@@ -164,6 +170,32 @@ UINT CListCtrl::GetSelectedCount() const
 {
     ListWidget* pList = List(m_pWnd);
     return pList ? pList->SelectedCount() : 0;
+}
+
+int CHeaderCtrl::GetItemCount() const
+{
+    ListWidget* pList = List(m_pWnd);
+    return pList ? pList->ColumnCount() : 0;
+}
+
+BOOL CHeaderCtrl::GetItem(int nPos, HDITEMW* pHeaderItem) const
+{
+    ListWidget* pList = List(m_pWnd);
+    if (!pList || !pHeaderItem || nPos < 0 || nPos >= pList->ColumnCount())
+        return FALSE;
+    if (pHeaderItem->mask & HDI_FORMAT)
+        pHeaderItem->fmt = pList->HeaderFormat(nPos);
+    return TRUE;
+}
+
+BOOL CHeaderCtrl::SetItem(int nPos, const HDITEMW* pHeaderItem)
+{
+    ListWidget* pList = List(m_pWnd);
+    if (!pList || !pHeaderItem || nPos < 0 || nPos >= pList->ColumnCount())
+        return FALSE;
+    if (pHeaderItem->mask & HDI_FORMAT)
+        pList->SetHeaderFormat(nPos, pHeaderItem->fmt);
+    return TRUE;
 }
 
 BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)

@@ -174,6 +174,8 @@ TEST(Resources, AcceleratorsAreTheDocumentedKeysInOrder)
         {0, VK_BACK, ID_GO_UP},
         {FALT, VK_UP, ID_GO_UP},
         {FALT, VK_RETURN, ID_FILE_PROPERTIES},
+        // And the desktop's key for hidden files, which no documented key takes.
+        {FCONTROL, 'H', ID_VIEW_HIDDEN_FILES},
     };
     const AcceleratorResource* pAccel = AfxFindAccelerators(IDR_MAINFRAME);
     ASSERT_NE(pAccel, nullptr);

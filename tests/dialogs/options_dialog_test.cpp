@@ -8,6 +8,7 @@
 #include "dialogs/OptionsDlg.h"
 #include "list/FolderView.h"
 #include "res/resource.h"
+#include "tests/list/list_support.h"
 #include "tests/support/app/app_fixture.h"
 #include "tree/BrowserView.h"
 
@@ -113,6 +114,81 @@ TEST_F(OptionsTest, TheCloseButtonKeepsTheOptionsButTheListIsListedAgain)
     EXPECT_TRUE(Command(ID_VIEW_OPTIONS));
     EXPECT_EQ(seen.hideHidden, BST_CHECKED);
     EXPECT_EQ(seen.hideExtensions, BST_CHECKED);
+}
+
+// Ctrl+H switches between the dialog's two buttons, from either pane, as the dialog would:
+// what the dialog shows next, what the list shows and what is kept agree.
+TEST_F(OptionsTest, CtrlHSwitchesHiddenFilesAsTheDialogDoes)
+{
+    const Names kAll = {u".hidden", u"Letter.txt", u"lib.dll", u"panel.CPL"};
+    const Names kSome = {u"Letter.txt"};
+    auto shown = [&] {
+        EXPECT_TRUE(WaitForList());
+        Names names = RecordNames(List());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    auto dialogShowsAll = [&] {
+        Controls seen{};
+        presenter.OnDialog(IDD_OPTIONS, [&](CDialog& dialog) {
+            seen = Read(dialog);
+            return IDCANCEL;
+        });
+        EXPECT_TRUE(Command(ID_VIEW_OPTIONS));
+        EXPECT_NE(seen.showAll, seen.hideHidden);
+        return seen.showAll == BST_CHECKED;
+    };
+    CListCtrl& list = List()->GetListCtrl();
+    for (CWnd* pPane : {static_cast<CWnd*>(List()), static_cast<CWnd*>(Tree())}) {
+        SCOPED_TRACE(pPane == Tree() ? "in the tree" : "in the list");
+        // The row the person selected stays selected through the switch (the dialog's
+        // listing anew does not keep it).
+        ASSERT_EQ(list.GetItemCount(), 1);
+        list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        Focus(pPane);
+        Key(Qt::Key_H, Qt::ControlModifier);
+        EXPECT_EQ(List()->m_dlgOptions.m_nHidden, 0);
+        EXPECT_EQ(shown(), kAll);
+        const int nLetter = list.GetNextItem(-1, LVNI_SELECTED);
+        ASSERT_GE(nLetter, 0);
+        EXPECT_EQ(std::u16string(List()->GetItemRecord(nLetter)->szName), u"Letter.txt");
+        EXPECT_EQ(list.GetSelectedCount(), 1u);
+        EXPECT_TRUE(dialogShowsAll());
+
+        Focus(pPane);
+        Key(Qt::Key_H, Qt::ControlModifier);
+        EXPECT_EQ(List()->m_dlgOptions.m_nHidden, 1);
+        EXPECT_EQ(shown(), kSome);
+        EXPECT_FALSE(dialogShowsAll());
+    }
+    // The other options stay as they are.
+    EXPECT_EQ(List()->m_dlgOptions.m_bHideExtensions, 1);
+    EXPECT_EQ(List()->m_dlgOptions.m_bHideROM, 1);
+
+    // Kept as the dialog's choice is, by a normal close.
+    Key(Qt::Key_H, Qt::ControlModifier);
+    Close();
+    EXPECT_EQ(profile.Read("FolderView", "Hidden"), 0);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(shown(), kAll);
+    Key(Qt::Key_H, Qt::ControlModifier);
+    Close();
+    EXPECT_EQ(profile.Read("FolderView", "Hidden"), 1);
+}
+
+class StoredHiddenTest : public OptionsTest {
+protected:
+    void BuildProfile(TempProfile& p) override { p.Write("FolderView", "Hidden", 7); }
+};
+
+// Any stored value but 0 hides, so Ctrl+H from one shows everything.
+TEST_F(StoredHiddenTest, CtrlHFromAnyHidingValueShowsAll)
+{
+    Focus(List());
+    Key(Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(List()->m_dlgOptions.m_nHidden, 0);
+    ASSERT_TRUE(WaitForList());
+    EXPECT_EQ(List()->GetListCtrl().GetItemCount(), 4);
 }
 
 }  // namespace

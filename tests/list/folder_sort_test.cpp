@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "app/MainFrame.h"
+#include "list/FolderFill.h"
 #include "list/FolderView.h"
 #include "res/resource.h"
 #include "tests/list/list_support.h"
@@ -60,48 +64,82 @@ protected:
 
 TEST_F(SortTest, EveryKeyInBothDirectionsKeepsFoldersFirst)
 {
+    // The folders tie under size and type: they stand by name, reversed with the bit.
     const struct {
         int nColumn;
         int nState;
-        Names files;
+        Names rows;
     } cases[] = {
-        {0, 0, {u"apple.txt", u"Banana.png", u"cherry.c"}},
-        {0, 1, {u"cherry.c", u"Banana.png", u"apple.txt"}},
-        {1, 0, {u"apple.txt", u"cherry.c", u"Banana.png"}},
-        {1, 2, {u"Banana.png", u"cherry.c", u"apple.txt"}},
-        {2, 0, {u"cherry.c", u"Banana.png", u"apple.txt"}},  // "C source", "image", "Text document"
-        {2, 4, {u"apple.txt", u"Banana.png", u"cherry.c"}},
-        {3, 0, {u"cherry.c", u"apple.txt", u"Banana.png"}},  // newest first
-        {3, 8, {u"Banana.png", u"apple.txt", u"cherry.c"}},
+        {0, 0, {u"alpha", u"Beta", u"apple.txt", u"Banana.png", u"cherry.c"}},
+        {0, 1, {u"Beta", u"alpha", u"cherry.c", u"Banana.png", u"apple.txt"}},
+        {1, 0, {u"alpha", u"Beta", u"apple.txt", u"cherry.c", u"Banana.png"}},
+        {1, 2, {u"Beta", u"alpha", u"Banana.png", u"cherry.c", u"apple.txt"}},
+        // "C source", "image", "Text document"
+        {2, 0, {u"alpha", u"Beta", u"cherry.c", u"Banana.png", u"apple.txt"}},
+        {2, 4, {u"Beta", u"alpha", u"apple.txt", u"Banana.png", u"cherry.c"}},
+        // Newest first.
+        {3, 0, {u"alpha", u"Beta", u"cherry.c", u"apple.txt", u"Banana.png"}},
+        {3, 8, {u"Beta", u"alpha", u"Banana.png", u"apple.txt", u"cherry.c"}},
         // The bits of the other keys change nothing.
-        {0, ~1, {u"apple.txt", u"Banana.png", u"cherry.c"}},
-        {3, 7, {u"cherry.c", u"apple.txt", u"Banana.png"}},
+        {0, ~1, {u"alpha", u"Beta", u"apple.txt", u"Banana.png", u"cherry.c"}},
+        {3, 7, {u"alpha", u"Beta", u"cherry.c", u"apple.txt", u"Banana.png"}},
         // A column that is no key: folders first, the rest as they were.
-        {9, 0, {u"cherry.c", u"apple.txt", u"Banana.png"}},
-        {-1, 0xF, {u"cherry.c", u"apple.txt", u"Banana.png"}},
+        {9, 0, {u"Beta", u"alpha", u"cherry.c", u"apple.txt", u"Banana.png"}},
+        {-1, 0xF, {u"Beta", u"alpha", u"cherry.c", u"apple.txt", u"Banana.png"}},
     };
-    for (const auto& c : cases) {
-        const Names names = SortedBy(c.nColumn, c.nState);
-        ASSERT_EQ(names.size(), 5u);
-        EXPECT_EQ(Names(names.begin() + 2, names.end()), c.files) << "column " << c.nColumn << " state " << c.nState;
-        const Names folders(names.begin(), names.begin() + 2);
-        EXPECT_TRUE(std::is_permutation(folders.begin(), folders.end(), Names{u"alpha", u"Beta"}.begin()))
-            << "column " << c.nColumn << " state " << c.nState;
-        if (c.nColumn == 0) {
-            EXPECT_EQ(folders, (c.nState & 1) ? (Names{u"Beta", u"alpha"}) : (Names{u"alpha", u"Beta"}));
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(SortedBy(c.nColumn, c.nState), c.rows) << "column " << c.nColumn << " state " << c.nState;
 }
 
-TEST_F(SortTest, EqualKeysAndMissingRecordsCompareEqual)
+// Records equal under the key stand by name: the same order from every starting order, so
+// that a listing that comes in parts ends as one sort would leave it.
+TEST_F(SortTest, TiesUnderEveryKeyGoByNameInTheKeysDirection)
+{
+    const ULONGLONG kTime = 0x01D0000000000000ull;
+    // Equal in size, type and time; two names differ only in case.
+    const ListItemData ties[] = {
+        Record(u"b.txt", 0, 4096, u"Text", kTime),
+        Record(u"C.txt", 0, 4096, u"text", kTime),
+        Record(u"a.txt", 0, 4096, u"TEXT", kTime),
+        Record(u"A.txt", 0, 4096, u"Text", kTime),
+    };
+    const Names kUp = {u"A.txt", u"a.txt", u"b.txt", u"C.txt"};
+    const Names kDown(kUp.rbegin(), kUp.rend());
+    for (int nColumn = 0; nColumn < 4; ++nColumn) {
+        for (const bool bReversed : {false, true}) {
+            SCOPED_TRACE("column " + std::to_string(nColumn) + (bReversed ? " reversed" : ""));
+            List()->m_nSortColumn = nColumn;
+            List()->m_nSortState = bReversed ? 1 << nColumn : 0;
+            std::vector<const ListItemData*> order = {&ties[0], &ties[1], &ties[2], &ties[3]};
+            std::sort(order.begin(), order.end());
+            do {
+                std::vector<const ListItemData*> sorted = order;
+                std::sort(sorted.begin(), sorted.end(), [this](const ListItemData* x, const ListItemData* y) {
+                    return List()->CompareItems(x, y) < 0;
+                });
+                Names names;
+                for (const ListItemData* pRecord : sorted)
+                    names.push_back(pRecord->szName);
+                ASSERT_EQ(names, bReversed ? kDown : kUp);
+            } while (std::next_permutation(order.begin(), order.end()));
+        }
+    }
+    // A tie never outweighs the key itself.
+    const ListItemData small = Record(u"z.txt", 0, 1, u"Text", kTime);
+    List()->m_nSortColumn = 1;
+    List()->m_nSortState = 0;
+    EXPECT_LT(List()->CompareItems(&small, &ties[2]), 0);
+}
+
+TEST_F(SortTest, MissingRecordsAndAColumnThatIsNoKeyCompareEqual)
 {
     const ListItemData upper = Record(u"ABC.TXT", 0, 5, u"Text", 7);
-    const ListItemData lower = Record(u"abc.txt", 0, 5, u"text", 7);
-    for (int nColumn = 0; nColumn < 4; ++nColumn) {
+    const ListItemData lower = Record(u"abd.txt", 0, 5, u"text", 7);
+    for (int nColumn = -1; nColumn < 5; ++nColumn) {
         List()->m_nSortColumn = nColumn;
-        EXPECT_EQ(List()->CompareItems(&upper, &lower), 0) << nColumn;
         EXPECT_EQ(List()->CompareItems(&upper, nullptr), 0);
         EXPECT_EQ(List()->CompareItems(nullptr, &lower), 0);
+        EXPECT_EQ(List()->CompareItems(&upper, &lower) == 0, nColumn < 0 || nColumn > 3) << nColumn;
     }
 }
 
@@ -141,7 +179,26 @@ protected:
     }
 
     Names Rows() { return RecordNames(List()); }
+
+    // The column that carries the header's sort arrow and which way it points (HDF_SORTUP
+    // or HDF_SORTDOWN); column -1 when none does. Never more than one.
+    std::pair<int, int> ShownArrow()
+    {
+        CHeaderCtrl* pHeader = List()->GetListCtrl().GetHeaderCtrl();
+        std::pair<int, int> arrow{-1, 0};
+        for (int i = 0; i < pHeader->GetItemCount(); ++i) {
+            HDITEMW item{HDI_FORMAT, 0};
+            EXPECT_TRUE(pHeader->GetItem(i, &item));
+            if (const int mark = item.fmt & (HDF_SORTUP | HDF_SORTDOWN)) {
+                EXPECT_EQ(arrow.first, -1) << "a second arrow on column " << i;
+                arrow = {i, mark};
+            }
+        }
+        return arrow;
+    }
 };
+
+using Arrow = std::pair<int, int>;
 
 TEST_F(SortCommandsTest, ArrangeCommandsSortTheRowsInTheirDefaultDirection)
 {
@@ -211,6 +268,134 @@ TEST_F(StoredSortTest, AStoredColumnOutsideTheKeysLeavesOnlyFoldersFirst)
     EXPECT_EQ(List()->m_nSortState, 2);
     const Names bySize = Rows();
     EXPECT_EQ(Names(bySize.begin() + 2, bySize.end()), (Names{u"b.txt", u"c.txt", u"A.txt"}));
+}
+
+// The arrow points the way the values go: up for A to Z, smallest and oldest first. Every
+// way of sorting moves it with the order.
+TEST_F(SortCommandsTest, TheHeadersArrowFollowsTheMenuAndTheClicks)
+{
+    EXPECT_EQ(ShownArrow(), Arrow(0, HDF_SORTUP)) << "the defaults";
+    const struct {
+        const char* what;
+        UINT nCommand;  // or a click on nColumn
+        int nColumn;
+        Arrow arrow;
+    } steps[] = {
+        {"by Date", ID_VIEW_SORT_DATE, -1, {3, HDF_SORTDOWN}},
+        {"by Size", ID_VIEW_SORT_SIZE, -1, {1, HDF_SORTUP}},
+        {"by Type", ID_VIEW_SORT_TYPE, -1, {2, HDF_SORTUP}},
+        {"click Type", 0, 2, {2, HDF_SORTDOWN}},
+        {"click Modified", 0, 3, {3, HDF_SORTDOWN}},
+        {"click Modified again", 0, 3, {3, HDF_SORTUP}},
+        {"click Name", 0, 0, {0, HDF_SORTUP}},
+        {"click Name again", 0, 0, {0, HDF_SORTDOWN}},
+        {"by Name", ID_VIEW_SORT_NAME, -1, {0, HDF_SORTUP}},
+        {"click Type, reversed before", 0, 2, {2, HDF_SORTDOWN}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.nCommand)
+            ASSERT_TRUE(Command(step.nCommand));
+        else
+            ClickColumn(step.nColumn);
+        EXPECT_EQ(ShownArrow(), step.arrow);
+    }
+    // A refill leaves it as it is, and so does a round through the other views.
+    ASSERT_TRUE(FillList());
+    ASSERT_TRUE(Command(ID_VIEW_LIST));
+    ASSERT_TRUE(Command(ID_VIEW_DETAILS));
+    EXPECT_EQ(ShownArrow(), Arrow(2, HDF_SORTDOWN));
+}
+
+class StoredDateSortTest : public SortCommandsTest {
+protected:
+    void BuildProfile(TempProfile& p) override
+    {
+        p.Write("FolderView", "SortColumn", 3);
+        p.Write("FolderView", "SortState", 8);
+    }
+};
+
+TEST_F(StoredDateSortTest, TheStoredSortShowsAtStart)
+{
+    EXPECT_EQ(ShownArrow(), Arrow(3, HDF_SORTUP)) << "oldest first";
+    const Names rows = Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(Names(rows.begin() + 2, rows.end()), (Names{u"A.txt", u"b.txt", u"c.txt"}));
+    // What is saved shows the same way at the next start.
+    ClickColumn(3);
+    Close();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(ShownArrow(), Arrow(3, HDF_SORTDOWN));
+}
+
+TEST_F(StoredSortTest, AColumnThatIsNoKeyShowsNoArrowUntilAKeyComesBack)
+{
+    EXPECT_EQ(ShownArrow(), Arrow(-1, 0));
+    ClickColumn(1);
+    EXPECT_EQ(ShownArrow(), Arrow(1, HDF_SORTDOWN));
+}
+
+// Files written in the same second, of one size and one type, as a download or an unpacked
+// archive leaves them: by Modified, Size or Type they stand in name order, also when the
+// listing comes in many parts merged one after another; reversed, in the reverse order.
+class EqualKeysFolderTest : public SortCommandsTest {
+protected:
+    static constexpr int kFiles = 2000;
+
+    ~EqualKeysFolderTest() override { SetListFillPartForTest(0); }
+
+    void BuildDevice(TempDevice& d) override
+    {
+        SortCommandsTest::BuildDevice(d);
+        d.Folder("same");
+        // Made in no order; two names differ only in case.
+        for (int i = 0; i < kFiles; ++i) {
+            const std::string file = "same/" + Name((i * 7919) % kFiles);
+            d.SizedFile(file, 512).ModifiedAt(file, 1700000000);
+        }
+    }
+    void SetUp() override { AppFixture::SetUp(); }
+
+    // f0000.txt ... f1999.txt, but F0007.txt for 7, beside f0007.txt made as number 1999.
+    static std::string Name(int i)
+    {
+        char sz[16];
+        std::snprintf(sz, sizeof sz, "%c%04d.txt", i == 7 ? 'F' : 'f', i == kFiles - 1 ? 7 : i);
+        return sz;
+    }
+    static Names InNameOrder()
+    {
+        Names names;
+        for (int i = 0; i < kFiles - 1; ++i) {
+            const std::string name = Name(i);
+            names.emplace_back(name.begin(), name.end());
+            if (i == 7)
+                names.emplace_back(u"f0007.txt");
+        }
+        return names;
+    }
+};
+
+TEST_F(EqualKeysFolderTest, ManyEqualKeysStandInNameOrder)
+{
+    const Names up = InNameOrder();
+    const Names down(up.rbegin(), up.rend());
+    SetListFillPartForTest(97);
+    for (const auto& [nCommand, nColumn] :
+         {std::pair<UINT, int>{ID_VIEW_SORT_DATE, 3}, std::pair<UINT, int>{ID_VIEW_SORT_SIZE, 1},
+          std::pair<UINT, int>{ID_VIEW_SORT_TYPE, 2}}) {
+        SCOPED_TRACE(nColumn);
+        ASSERT_TRUE(Command(nCommand));
+        ASSERT_TRUE(FillList(u"\\same"));
+        ASSERT_EQ(Rows(), up) << "listed in parts";
+        ClickColumn(nColumn);
+        ASSERT_EQ(Rows(), down) << "reversed by a click";
+        ASSERT_TRUE(FillList(u"\\same"));
+        ASSERT_EQ(Rows(), down) << "listed in parts, reversed";
+        ClickColumn(nColumn);
+        ASSERT_EQ(Rows(), up) << "back by a click";
+    }
 }
 
 }  // namespace

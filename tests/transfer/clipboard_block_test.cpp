@@ -2,6 +2,9 @@
 // from the clipboard passes before a paste, also one that another program wrote.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,8 +74,45 @@ TEST(ClipboardBlock, WorkedExampleIsLaidOutByteForByte)
     LocalFree(hBlock);
 }
 
-// Blocks another program might leave: each one is copied into a buffer of exactly its own
-// size, so that the sanitizer run catches any read past it.
+// A block laid at the very end of what may be read, with a page that may not be read right
+// after it: a read past the block's end stops the test program in every build, not only
+// in the sanitizer's.
+class GuardedBlock {
+public:
+    explicit GuardedBlock(const Bytes& bytes)
+    {
+        const auto cbPage = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        m_cbMapped = (bytes.size() / cbPage + 2) * cbPage;
+        void* pMapped = mmap(nullptr, m_cbMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pMapped == MAP_FAILED) {
+            ADD_FAILURE() << "no memory for the block";
+            return;
+        }
+        m_pMapped = static_cast<BYTE*>(pMapped);
+        BYTE* pGuard = m_pMapped + m_cbMapped - cbPage;
+        EXPECT_EQ(mprotect(pGuard, cbPage, PROT_NONE), 0);
+        m_pBlock = pGuard - bytes.size();
+        std::memcpy(m_pBlock, bytes.data(), bytes.size());
+    }
+    ~GuardedBlock()
+    {
+        if (m_pMapped)
+            munmap(m_pMapped, m_cbMapped);
+    }
+    GuardedBlock(const GuardedBlock&) = delete;
+    GuardedBlock& operator=(const GuardedBlock&) = delete;
+
+    const BYTE* Data() const { return m_pBlock; }
+
+private:
+    BYTE* m_pMapped = nullptr;
+    std::size_t m_cbMapped = 0;
+    BYTE* m_pBlock = nullptr;
+};
+
+// Blocks another program might leave. Each is read twice: at the end of readable memory,
+// and followed by zeros, which would complete its last entry and end its list for a reader
+// that went on past the size it was given.
 struct Malformed {
     const char* what;
     Bytes bytes;
@@ -104,6 +144,7 @@ std::vector<Malformed> MalformedBlocks()
         {"entry size 27", WithEntry(Header(24), 27, 32)},
         {"entry size not a multiple of 4", WithEntry(Header(24), 30, 36)},
         {"entry running past the end", WithEntry(Header(24), 64, 40)},
+        {"entry claiming the four bytes past the end", WithEntry(Header(24), 36, 32)},
         {"no terminator after the last entry", WithEntry(Header(24), 32, 32)},
         {"terminator cut short",
          [] {
@@ -119,13 +160,17 @@ TEST(ClipboardBlock, MalformedForeignBlocksAreRefusedWithoutReadingPastThem)
 {
     for (const Malformed& m : MalformedBlocks()) {
         SCOPED_TRACE(m.what);
-        auto* pOwn = new BYTE[m.bytes.size()];
-        std::memcpy(pOwn, m.bytes.data(), m.bytes.size());
+        const auto cbBlock = static_cast<UINT>(m.bytes.size());
         const BYTE* pItems = nullptr;
         int cbItems = 0;
         BOOL bCut = FALSE;
-        EXPECT_FALSE(FindClipboardItems(pOwn, static_cast<UINT>(m.bytes.size()), &pItems, &cbItems, &bCut));
-        delete[] pOwn;
+        const GuardedBlock guarded(m.bytes);
+        EXPECT_FALSE(FindClipboardItems(guarded.Data(), cbBlock, &pItems, &cbItems, &bCut));
+
+        Bytes padded = m.bytes;
+        padded.resize(padded.size() + 256, 0);
+        EXPECT_FALSE(FindClipboardItems(padded.data(), cbBlock, &pItems, &cbItems, &bCut));
+        EXPECT_EQ(pItems, nullptr);
     }
 }
 

@@ -118,6 +118,31 @@ TEST_F(TreeWatchTest, ARefreshLeavesTheFullWalksTree)
     EXPECT_EQ(refreshed, FullWalk());
 }
 
+// Changes lost from the queue while the list shows a folder that changed: the list is
+// read again too, and shows what a listing of that folder made afresh shows.
+TEST_F(TreeWatchTest, AfterLostChangesTheListEqualsAFreshListing)
+{
+    // The file to move in is made, and followed, before anything is lost.
+    ASSERT_TRUE(SelectFolder(u"\\B"));
+    device.File("B/moved.txt", "moved in while changes were lost");
+    ASSERT_TRUE(WaitFor([&] { return ListHas(u"moved.txt"); }));
+    ASSERT_TRUE(SelectFolder(u"\\A"));
+    ASSERT_TRUE(WaitForList());
+
+    // One rename, so that all it changes comes in the one read that is lost.
+    DeviceFaultSettings().bFolderWatchOverflow = true;
+    std::filesystem::rename(device.Host("B/moved.txt"), device.Host("A/moved.txt"));
+    ASSERT_TRUE(WaitFor([&] { return ListHas(u"moved.txt"); }));
+    EXPECT_FALSE(DeviceFaultSettings().bFolderWatchOverflow);
+
+    std::vector<std::vector<std::u16string>> shown;
+    for (int nColumn = 0; nColumn < 4; ++nColumn)
+        shown.push_back(ColumnTexts(List(), nColumn));
+    ASSERT_TRUE(FillList());
+    for (int nColumn = 0; nColumn < 4; ++nColumn)
+        EXPECT_EQ(shown[static_cast<std::size_t>(nColumn)], ColumnTexts(List(), nColumn)) << "column " << nColumn;
+}
+
 // Changes lost from the queue, and folders beyond the watch limit: the refresh falls back
 // to the full walk, and the tree is still the walk's.
 TEST_F(TreeWatchTest, LostChangesAndTheWatchLimitFallBackToTheFullWalk)

@@ -352,6 +352,18 @@ TEST_F(FrameTest, CommandBarButtonsCarryTheirImagesNamesAndCommands)
     Button(ID_T_DELETE)->click();
     Button(ID_T_CUT)->click();
     EXPECT_EQ(g_commands, (std::vector<UINT>{ID_T_DELETE, ID_T_CUT}));
+
+    // The bar reads its buttons back as they went in, and nothing past them.
+    ASSERT_EQ(m_frame.GetCommandBar()->GetButtonCount(), static_cast<int>(std::size(kButtons)));
+    for (int i = 0; i < static_cast<int>(std::size(kButtons)); ++i) {
+        TBBUTTON button{};
+        ASSERT_TRUE(m_frame.GetCommandBar()->GetButton(i, &button));
+        EXPECT_EQ(button.idCommand, kButtons[i].idCommand);
+        EXPECT_EQ(button.fsStyle, kButtons[i].fsStyle);
+    }
+    TBBUTTON past{};
+    EXPECT_FALSE(m_frame.GetCommandBar()->GetButton(static_cast<int>(std::size(kButtons)), &past));
+    EXPECT_FALSE(m_frame.GetCommandBar()->GetButton(-1, &past));
 }
 
 TEST_F(FrameTest, ButtonsThatCannotBeDrawnAreRefusedWhole)
@@ -363,6 +375,7 @@ TEST_F(FrameTest, ButtonsThatCannotBeDrawnAreRefusedWhole)
     // More images than the strip holds.
     EXPECT_FALSE(m_frame.GetCommandBar()->InsertButtons(static_cast<int>(std::size(kButtons)), kButtons, IDR_TEST, 4));
     EXPECT_EQ(Bar()->actions().size(), nBefore);
+    EXPECT_EQ(m_frame.GetCommandBar()->GetButtonCount(), 0);
 }
 
 TEST_F(FrameTest, RefusedPanesRefuseTheFrame)

@@ -116,6 +116,63 @@ TEST_F(ListCtrlTest, WidthsScaleWithTheFontAndReadBackAsTheyWereSet)
     }
 }
 
+// The header's sort mark is Qt's sort indicator, on one column at a most, and it stays
+// through what resets the model: refills, sorts and a batch with redraw off.
+TEST_F(ListCtrlTest, TheHeadersSortMarkIsTheIndicatorAndOutlivesResets)
+{
+    CHeaderCtrl* pHeader = List().GetHeaderCtrl();
+    QHeaderView* header = m_widget->ReportView()->header();
+    ASSERT_EQ(pHeader->GetItemCount(), 4);
+    auto formatOf = [&](int nCol) {
+        HDITEMW item{HDI_FORMAT, -1};
+        EXPECT_TRUE(pHeader->GetItem(nCol, &item));
+        return item.fmt;
+    };
+    auto setFormat = [&](int nCol, int fmt) {
+        const HDITEMW item{HDI_FORMAT, fmt};
+        return pHeader->SetItem(nCol, &item);
+    };
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_EQ(formatOf(1), HDF_RIGHT);
+
+    ASSERT_TRUE(setFormat(1, HDF_RIGHT | HDF_SORTUP));
+    EXPECT_EQ(formatOf(1), HDF_RIGHT | HDF_SORTUP);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_TRUE(m_widget->Model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+
+    // A mark on another column moves it there.
+    ASSERT_TRUE(setFormat(3, HDF_LEFT | HDF_SORTDOWN));
+    EXPECT_EQ(formatOf(1), HDF_RIGHT);
+    EXPECT_EQ(formatOf(3), HDF_SORTDOWN);
+    EXPECT_EQ(header->sortIndicatorSection(), 3);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    std::vector<Record> records = {{false, u"b"}, {false, u"a"}};
+    auto refill = [&] {
+        List().DeleteAllItems();
+        AddRows({u"b", u"a"});
+        for (int i = 0; i < 2; ++i)
+            List().SetItemData(i, reinterpret_cast<DWORD_PTR>(&records[static_cast<std::size_t>(i)]));
+        List().SortItems(CALLBACK_FoldersFirst, 0);
+    };
+    refill();
+    m_view.SetRedraw(FALSE);
+    refill();
+    m_view.SetRedraw(TRUE);
+    PumpAfxEvents();
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), 3);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    ASSERT_TRUE(setFormat(3, HDF_LEFT));
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    EXPECT_FALSE(setFormat(4, HDF_SORTUP));
+    HDITEMW item{HDI_FORMAT, 0};
+    EXPECT_FALSE(pHeader->GetItem(-1, &item));
+}
+
 TEST_F(ListCtrlTest, SortItemsUsesTheCallersComparisonAndKeepsState)
 {
     std::vector<Record> records = {{false, u"b.txt"}, {true, u"Zeta"}, {false, u"a.txt"}, {true, u"Alpha"}};

@@ -149,3 +149,27 @@ TEST(MessageMap, HandlerWithoutResultSlotStillRuns)
 }
 
 }  // namespace
+
+// A probe names the entry that would run, runs nothing, and answers only for commands.
+TEST(MessageMap, RouteCommandWithHandlerInfoNamesTheHandlerWithoutRunningIt)
+{
+    g_calls.clear();
+    CDerivedTarget target;
+    CBaseTarget base;
+    AFX_CMDHANDLERINFO info{nullptr, nullptr};
+    ASSERT_TRUE(target.RouteCommand(ID_SHARED, CN_COMMAND, nullptr, &info));
+    EXPECT_EQ(info.pTarget, &target);
+    ASSERT_TRUE(base.RouteCommand(ID_SHARED, CN_COMMAND, nullptr, &info));
+    EXPECT_EQ(info.pTarget, &base);
+    const AfxHandler pfnBase = info.pfn;
+    ASSERT_TRUE(target.RouteCommand(ID_SHARED, CN_COMMAND, nullptr, &info));
+    EXPECT_NE(info.pfn, pfnBase);  // the derived entry hides the base's
+    ASSERT_TRUE(target.RouteCommand(ID_BASE_ONLY, CN_COMMAND, nullptr, &info));
+    EXPECT_EQ(info.pTarget, &target);
+
+    info = {nullptr, nullptr};
+    EXPECT_FALSE(target.RouteCommand(999, CN_COMMAND, nullptr, &info));
+    EXPECT_FALSE(target.RouteCommand(WM_CLOSE, CN_COMMAND, nullptr, &info));
+    EXPECT_EQ(info.pTarget, nullptr);
+    EXPECT_TRUE(g_calls.empty());
+}

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <functional>
 #include <string>
 #include <utility>
@@ -40,10 +39,12 @@ class FolderContents : public ::testing::Test {
 protected:
     TempDevice dev;
     std::vector<Failure> failures;
+    std::vector<DWORD> errors;  // each failure's code, in the same order
 
-    static void Record(void* pContext, FolderCopyFailure kind, LPCWSTR pszName, LPCWSTR pszTarget, DWORD)
+    static void Record(void* pContext, FolderCopyFailure kind, LPCWSTR pszName, LPCWSTR pszTarget, DWORD dwError)
     {
         static_cast<FolderContents*>(pContext)->failures.push_back({kind, pszName, pszTarget});
+        static_cast<FolderContents*>(pContext)->errors.push_back(dwError);
     }
     BOOL Copy(LPCWSTR pszSource, LPCWSTR pszTarget, CFileOperation* pOperation = nullptr)
     {
@@ -149,6 +150,41 @@ TEST_F(FolderContents, AFolderThatVanishesMidWalkIsReportedOnce)
     EXPECT_FALSE(dev.Exists("Dest/Gone"));
     EXPECT_EQ(dev.Read("Dest/keep.txt"), "k");
     EXPECT_EQ(dev.Read("Dest/Sub/s.txt"), "s");
+}
+
+// What went missing behind the walk's back has its own code: an entry that is gone is not
+// found; a folder that is no longer a folder leaves no folder to look in.
+TEST_F(FolderContents, WhatWentMissingMidWalkIsReportedWithItsOwnCode)
+{
+    struct Case {
+        const char* pszWhat;
+        std::function<void(TempDevice&)> change;
+        DWORD dwError;
+    };
+    const Case cases[] = {
+        {"a folder removed", [](TempDevice& d) { RemoveHostTree(d.Host("Src/Gone")); }, ERROR_FILE_NOT_FOUND},
+        {"a folder replaced by a file",
+         [](TempDevice& d) {
+             RemoveHostTree(d.Host("Src/Gone"));
+             d.File("Src/Gone", "now a file");
+         },
+         ERROR_PATH_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszWhat);
+        RemoveHostTree(dev.Host("Src"));
+        RemoveHostTree(dev.Host("Dest"));
+        dev.Folder("Src").Folder("Src/Gone").File("Src/Gone/g.txt", "g").File("Src/keep.txt", "k").Folder("Dest");
+        failures.clear();
+        errors.clear();
+        {
+            ActionSink sink(u"\\Src\\Gone", [&] { c.change(dev); });
+            EXPECT_TRUE(Copy(u"\\Src", u"\\Dest", sink.Operation()));
+        }
+        EXPECT_EQ(failures, (std::vector<Failure>{{FolderCopyFailure::Copy, u"Gone", u"\\Dest\\Gone"}}));
+        EXPECT_EQ(errors, std::vector<DWORD>{c.dwError});
+        EXPECT_EQ(dev.Read("Dest/keep.txt"), "k");
+    }
 }
 
 // A subfolder swapped for a link after its parent was listed, just before the walk reaches

@@ -1,11 +1,11 @@
 // String table: the frame's title string and the command prompts. Before the line break
 // is a command's prompt, after it its short name.
+#pragma once
+
+#include "platform/afx/resources.h"
 #include "res/resource.h"
-#include "res/resource_tables.h"
 
-#include <iterator>
-
-constexpr StringEntry g_strings[20] = {
+inline constexpr StringEntry g_strings[] = {
     {IDR_MAINFRAME, u"Folvane\n\nFolvane\n\n\nFolvane.Document\nFolvane Document"},
     {AFX_IDS_IDLEMESSAGE, u"For Help, press F1"},
     {AFX_IDS_HELPMODEMESSAGE, u"Select an object on which to get Help"},
@@ -29,6 +29,3 @@ constexpr StringEntry g_strings[20] = {
     {ID_FILE_DELETE, u"Delete the selection for good\nDelete"},
     {ID_FILE_PROPERTIES, u"Show the properties of the selection\nProperties"},
 };
-
-// The bound is the header's: a missing entry would otherwise be a silent empty one.
-static_assert(g_strings[std::size(g_strings) - 1].pszText != nullptr);

@@ -83,6 +83,9 @@ public:
     // of 16 x 16.
     BOOL InsertButtons(int nButtons, const TBBUTTON* pButtons, UINT nBitmapID, int nImages);
     BOOL AddAdornments(DWORD dwFlags);
+    // The buttons inserted so far, separators included, in bar order.
+    int GetButtonCount() const;
+    BOOL GetButton(int nIndex, TBBUTTON* pButton) const;
 
     void* m_pImpl = nullptr;  // the platform's bar
 };

@@ -2,14 +2,14 @@
 // handles it: the command only says that there is no undo. Menu IDR_CONTEXT_MENUS holds
 // the panes' context menus, one popup each: a folder of the tree, a row of the list, and
 // the list's folder itself (beside the rows); they raise the menu's own commands.
-#include "res/resource.h"
-#include "res/resource_tables.h"
+#pragma once
 
 #include <iterator>
 
-namespace {
+#include "platform/afx/resources.h"
+#include "res/resource.h"
 
-constexpr MenuEntry kMainMenu[] = {
+inline constexpr MenuEntry g_mainMenu[] = {
     {0, MF_POPUP, 0, u"&File"},
     {1, 0, ID_FILE_OPEN, u"&Open"},
     {1, 0, ID_FILE_NEW, u"&New Folder"},
@@ -51,7 +51,7 @@ constexpr MenuEntry kMainMenu[] = {
     {1, 0, ID_VIEW_OPTIONS, u"&Options..."},
 };
 
-constexpr MenuEntry kContextMenus[] = {
+inline constexpr MenuEntry g_contextMenus[] = {
     {0, MF_POPUP, 0, u"Folder"},
     {1, 0, ID_EDIT_CUT, u"Cu&t\tCtrl+X"},
     {1, 0, ID_EDIT_COPY, u"&Copy\tCtrl+C"},
@@ -83,9 +83,7 @@ constexpr MenuEntry kContextMenus[] = {
     {1, 0, ID_VIEW_REFRESH, u"&Refresh\tF5"},
 };
 
-}  // namespace
-
-const MenuResource g_menus[2] = {
-    {IDR_MAINFRAME, kMainMenu, static_cast<int>(std::size(kMainMenu))},
-    {IDR_CONTEXT_MENUS, kContextMenus, static_cast<int>(std::size(kContextMenus))},
+inline constexpr MenuResource g_menus[] = {
+    {IDR_MAINFRAME, g_mainMenu, static_cast<int>(std::size(g_mainMenu))},
+    {IDR_CONTEXT_MENUS, g_contextMenus, static_cast<int>(std::size(g_contextMenus))},
 };

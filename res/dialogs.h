@@ -1,15 +1,15 @@
 // Dialog templates, in dialog units, font "System" 8 pt. Each carries OK in the caption
 // bar and has no OK or Cancel button of its own.
-#include "res/resource.h"
-#include "res/resource_tables.h"
+#pragma once
 
 #include <iterator>
 
-namespace {
+#include "platform/afx/resources.h"
+#include "res/resource.h"
 
-constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+inline constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
-constexpr DialogControl kAboutControls[] = {
+inline constexpr DialogControl g_aboutControls[] = {
     {DialogControlKind::StaticNoPrefix, IDC_STATIC, u"Folvane Version 1.02 (Build 3)", 0, 0, 33, 7, 114, 8},
     {DialogControlKind::Static, IDC_STATIC, u"A two-pane file manager", 0, 0, 33, 20, 114, 10},
     {DialogControlKind::Icon, IDC_STATIC, u"", IDR_MAINFRAME, 0, 5, 7, 21, 20},
@@ -17,7 +17,7 @@ constexpr DialogControl kAboutControls[] = {
 };
 
 // In template order: the radio group starts at IDC_SHOW_ALL; the box that frames it last.
-constexpr DialogControl kOptionsControls[] = {
+inline constexpr DialogControl g_optionsControls[] = {
     {DialogControlKind::AutoRadioButton, IDC_SHOW_ALL, u"&Show all files", 0, WS_GROUP | WS_TABSTOP, 10, 12, 57, 10},
     {DialogControlKind::AutoRadioButton, IDC_HIDE_HIDDEN, u"Hi&de Hidden, .DLL and .CPL files", 0, WS_TABSTOP, 10, 24,
      120, 10},
@@ -29,7 +29,7 @@ constexpr DialogControl kOptionsControls[] = {
 // In template order, which is the tab order: Read-only, Hidden, then Archive (System is
 // shown, never changed). The value texts are placeholders that the data exchange replaces;
 // they show names as they stand, so an '&' in a name stays an '&'.
-constexpr DialogControl kPropertiesControls[] = {
+inline constexpr DialogControl g_propertiesControls[] = {
     {DialogControlKind::Icon, IDC_PROP_ICON, u"", 0, 0, 7, 7, 16, 16},
     {DialogControlKind::StaticNoPrefix, IDC_PROP_NAME, u"File Name", 0, 0, 32, 13, 190, 8},
     {DialogControlKind::Static, IDC_STATIC, u"Type:", 0, 0, 7, 33, 19, 8},
@@ -47,13 +47,11 @@ constexpr DialogControl kPropertiesControls[] = {
     {DialogControlKind::StaticNoPrefix, IDC_PROP_MODIFIED, u"11/11/99 12:00:00p", 0, 0, 40, 63, 107, 8},
 };
 
-}  // namespace
-
-const DialogTemplate g_dialogs[3] = {
-    {IDD_ABOUTBOX, u"About Folvane", kDialogStyle, WS_EX_CAPTIONOKBTN, 154, 57, u"System", 8, kAboutControls,
-     static_cast<int>(std::size(kAboutControls))},
-    {IDD_OPTIONS, u"Options", kDialogStyle, WS_EX_CAPTIONOKBTN, 140, 76, u"System", 8, kOptionsControls,
-     static_cast<int>(std::size(kOptionsControls))},
-    {IDD_PROPERTIES, u"Properties", kDialogStyle, WS_EX_CAPTIONOKBTN, 229, 85, u"System", 8, kPropertiesControls,
-     static_cast<int>(std::size(kPropertiesControls))},
+inline constexpr DialogTemplate g_dialogs[] = {
+    {IDD_ABOUTBOX, u"About Folvane", kDialogStyle, WS_EX_CAPTIONOKBTN, 154, 57, u"System", 8, g_aboutControls,
+     static_cast<int>(std::size(g_aboutControls))},
+    {IDD_OPTIONS, u"Options", kDialogStyle, WS_EX_CAPTIONOKBTN, 140, 76, u"System", 8, g_optionsControls,
+     static_cast<int>(std::size(g_optionsControls))},
+    {IDD_PROPERTIES, u"Properties", kDialogStyle, WS_EX_CAPTIONOKBTN, 229, 85, u"System", 8, g_propertiesControls,
+     static_cast<int>(std::size(g_propertiesControls))},
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afx/geometry.h"
+#include "platform/afx/headerctrl.h"
 
 class CWnd;
 class CImageList;
@@ -102,16 +103,24 @@ struct NMLVDISPINFOW {
 };
 
 using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+// The file that the row with item data lParamItem shows: its device path and last-write
+// time. FALSE for a row that shows no file's picture (a folder).
+using PFNLVGETFILE = BOOL (*)(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamSource);
 
 class CListCtrl {
 public:
-    explicit CListCtrl(CWnd* pWnd) : m_pWnd(pWnd) {}
+    explicit CListCtrl(CWnd* pWnd) : m_pWnd(pWnd), m_header(pWnd) {}
 
     int InsertColumn(int nCol, LPCWSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1,
                      int nSubItem = -1);
     int GetColumnWidth(int nCol) const;
     BOOL SetColumnWidth(int nCol, int cx);
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    // Where the large icons view finds each row's file, to show the picture of a picture,
+    // or that which the desktop's thumbnailers made, in place of the icon. Null: icons only.
+    BOOL SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource);
+    // The details view's column header; it lives as long as the control.
+    CHeaderCtrl* GetHeaderCtrl() { return &m_header; }
 
     int GetItemCount() const;
     // Returns the index of the new row, or -1.
@@ -156,4 +165,5 @@ public:
 
 private:
     CWnd* m_pWnd;
+    CHeaderCtrl m_header;
 };

@@ -40,7 +40,13 @@ struct AFX_MSGMAP {
 };
 
 constexpr int CN_COMMAND = 0;
-struct AFX_CMDHANDLERINFO;
+
+// Asks a route who would take a command without running it: the route fills this in and
+// says TRUE where it would have run the handler.
+struct AFX_CMDHANDLERINFO {
+    CCmdTarget* pTarget;  // the object whose map holds the entry
+    AfxHandler pfn;
+};
 
 class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
@@ -49,11 +55,14 @@ public:
     ~CCmdTarget() override = default;
 
     // Offers a command to this target: its map chain. Windows that route further (frames,
-    // views) override it. TRUE when a handler took the command.
+    // views) override it and pass pHandlerInfo on unchanged. TRUE when a handler took the
+    // command; with pHandlerInfo, when one would, which is then named there and not run.
     virtual BOOL RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
     // Finds the first entry of the map chain that matches the call and runs it.
     BOOL DispatchToMap(const AfxCall& call);
+    // The entry that DispatchToMap would run, or null.
+    const AFX_MSGMAP_ENTRY* FindMapEntry(const AfxCall& call);
 
     virtual const AFX_MSGMAP* GetMessageMap() const;
 
