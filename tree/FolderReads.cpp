@@ -190,14 +190,15 @@ void CFolderReads::Read(CFolderRead& read, HANDLE hWatchBatch)
     }
 }
 
-void CFolderReads::FileWatched(std::vector<std::unique_ptr<CFolderRead>>& reads, HANDLE& hWatchBatch)
+void CFolderReads::FileWatched(std::vector<std::unique_ptr<CFolderRead>>& reads, HANDLE& hWatchBatch,
+                               std::vector<std::unique_ptr<CFolderRead>>* pSpare)
 {
     if (hWatchBatch && !EndFolderWatchBatch(hWatchBatch)) {
         for (auto& pRead : reads)
             pRead->bUnwatched = TRUE;  // which of them has the gap is not told: a full walk finds it
     }
     hWatchBatch = nullptr;
-    File(reads);
+    File(reads, pSpare);
 }
 
 DWORD CFolderReads::ReadOnWorker(LPVOID pv)
@@ -209,13 +210,42 @@ DWORD CFolderReads::ReadOnWorker(LPVOID pv)
     return 0;
 }
 
+namespace {
+
 // A deep read's worker files what it has read in groups this large, so that the tree merges
 // while the worker reads on; and looks this often whether idle workers could take a share
 // of the folders it has yet to read.
 constexpr std::size_t kFiledTogether = 32;
 constexpr std::size_t kShareEvery = 16;
+// How many reads handed back are kept, and how many a worker takes at a time.
+constexpr std::size_t kMostSpare = 4096;
+constexpr std::size_t kSpareTaken = 64;
 
-void CFolderReads::GoDeeper(CFolderRead& read, std::vector<std::unique_ptr<CFolderRead>>& stack)
+// A read handed back, made ready to be read into again; its strings and lists keep their
+// room, so that reading into it again allocates nothing in the common case.
+void ReuseRead(CFolderRead& read)
+{
+    read.hItem = nullptr;
+    read.strPath.clear();
+    read.entries.clear();
+    read.bUnwatched = FALSE;
+    read.bStampOnly = FALSE;
+    read.bLong = FALSE;
+    read.bStamped = FALSE;
+    read.stamp = CFolderStamp{};
+    read.checks.clear();
+    read.bDeep = FALSE;
+    read.bNoMountsBelow = FALSE;
+    read.walked.clear();
+    read.pChildren.reset();
+    read.pParentItems.reset();
+    read.nIndex = 0;
+}
+
+}  // namespace
+
+void CFolderReads::GoDeeper(CFolderRead& read, std::vector<std::unique_ptr<CFolderRead>>& stack,
+                            std::vector<std::unique_ptr<CFolderRead>>& spare)
 {
     if (!read.bDeep || read.entries.empty())
         return;
@@ -226,7 +256,17 @@ void CFolderReads::GoDeeper(CFolderRead& read, std::vector<std::unique_ptr<CFold
         // A link is shown but never walked.
         if (entry.dwAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             continue;
-        std::u16string strPath = read.strPath;
+        std::unique_ptr<CFolderRead> pChild;
+        if (!spare.empty()) {
+            pChild = std::move(spare.back());
+            spare.pop_back();
+        } else {
+            pChild.reset(new (std::nothrow) CFolderRead);
+            if (!pChild)
+                continue;  // left to the tree, which reads it as any folder waiting
+        }
+        std::u16string& strPath = pChild->strPath;
+        strPath.assign(read.strPath);
         if (strPath != u"\\")
             strPath += u'\\';
         strPath += entry.strName;
@@ -239,10 +279,6 @@ void CFolderReads::GoDeeper(CFolderRead& read, std::vector<std::unique_ptr<CFold
                 continue;
             bNoMountsBelow = !FolderHoldsMountPoints(strPath.c_str());
         }
-        auto pChild = std::unique_ptr<CFolderRead>(new (std::nothrow) CFolderRead);
-        if (!pChild)
-            continue;  // left to the tree, which reads it as any folder waiting
-        pChild->strPath = std::move(strPath);
         pChild->nGeneration = read.nGeneration;
         pChild->bDeep = TRUE;
         pChild->bNoMountsBelow = bNoMountsBelow;
@@ -267,6 +303,7 @@ DWORD CFolderReads::ReadBatchOnWorker(LPVOID pv)
     for (auto it = pWork->reads.rbegin(); it != pWork->reads.rend(); ++it)
         stack.push_back(std::move(*it));
     std::vector<std::unique_ptr<CFolderRead>> done;
+    std::vector<std::unique_ptr<CFolderRead>> spare;
     std::size_t nRead = 0;
     const std::size_t nWorkers = GetWorkerThreadCount();
     // The watches of the folders read are recorded together as their reads are filed.
@@ -277,10 +314,10 @@ DWORD CFolderReads::ReadBatchOnWorker(LPVOID pv)
         if (!hWatchBatch && reads.m_hWatch)
             hWatchBatch = BeginFolderWatchBatch(reads.m_hWatch);
         reads.Read(*pRead, hWatchBatch);
-        GoDeeper(*pRead, stack);
+        GoDeeper(*pRead, stack, spare);
         done.push_back(std::move(pRead));
         if (done.size() >= kFiledTogether)
-            reads.FileWatched(done, hWatchBatch);
+            reads.FileWatched(done, hWatchBatch, &spare);
         // The folders nearest the top, which hold the most below them, go to idle workers;
         // their parents are filed first, so that the tree has their items when they come.
         if (++nRead % kShareEvery == 0 && stack.size() >= 2 && GetPendingWorkItemCount() < nWorkers) {
@@ -305,7 +342,8 @@ DWORD CFolderReads::ReadBatchOnWorker(LPVOID pv)
     return 0;
 }
 
-void CFolderReads::File(std::vector<std::unique_ptr<CFolderRead>>& reads)
+void CFolderReads::File(std::vector<std::unique_ptr<CFolderRead>>& reads,
+                        std::vector<std::unique_ptr<CFolderRead>>* pSpare)
 {
     if (reads.empty())
         return;
@@ -317,6 +355,12 @@ void CFolderReads::File(std::vector<std::unique_ptr<CFolderRead>>& reads)
         bFirst = m_results.empty();
         for (auto& pRead : reads)
             m_results.push_back(std::move(pRead));
+        if (pSpare) {
+            while (!m_spare.empty() && pSpare->size() < kSpareTaken) {
+                pSpare->push_back(std::move(m_spare.back()));
+                m_spare.pop_back();
+            }
+        }
     }
     reads.clear();
     if (bFirst)
@@ -338,6 +382,20 @@ void CFolderReads::File(std::unique_ptr<CFolderRead> pRead)
         PostMessage(m_hwndTree, WM_TREE_FOLDERSREAD, 0, 0);
 }
 
+void CFolderReads::Recycle(std::vector<std::unique_ptr<CFolderRead>>& reads)
+{
+    for (auto& pRead : reads)
+        ReuseRead(*pRead);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        while (!reads.empty() && m_spare.size() < kMostSpare && !m_bCancelled) {
+            m_spare.push_back(std::move(reads.back()));
+            reads.pop_back();
+        }
+    }
+    reads.clear();  // the rest are more than the workers will want
+}
+
 std::vector<std::unique_ptr<CFolderRead>> CFolderReads::TakeResults()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -352,4 +410,5 @@ void CFolderReads::Cancel()
     m_bCancelled = TRUE;
     m_bStop.store(true, std::memory_order_relaxed);
     m_results.clear();
+    m_spare.clear();
 }

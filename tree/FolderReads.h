@@ -126,24 +126,32 @@ public:
                            std::vector<std::unique_ptr<CFolderRead>>& batch);
     // The results filed since the last call, oldest first.
     std::vector<std::unique_ptr<CFolderRead>> TakeResults();
+    // Reads the tree has merged, handed back so that the workers read into them again: a
+    // read freed on the UI thread waited for the lock of the heap its worker allocates from.
+    void Recycle(std::vector<std::unique_ptr<CFolderRead>>& reads);
     // No result is filed, and no message posted, from now on.
     void Cancel();
 
 private:
     static DWORD ReadOnWorker(LPVOID pv);
     static DWORD ReadBatchOnWorker(LPVOID pv);
-    static void GoDeeper(CFolderRead& read, std::vector<std::unique_ptr<CFolderRead>>& stack);
+    static void GoDeeper(CFolderRead& read, std::vector<std::unique_ptr<CFolderRead>>& stack,
+                         std::vector<std::unique_ptr<CFolderRead>>& spare);
     BOOL IsCancelled();
     void Read(CFolderRead& read, HANDLE hWatchBatch = nullptr);
     // Ends the batch of watches (when there is one) and files the reads.
-    void FileWatched(std::vector<std::unique_ptr<CFolderRead>>& reads, HANDLE& hWatchBatch);
+    void FileWatched(std::vector<std::unique_ptr<CFolderRead>>& reads, HANDLE& hWatchBatch,
+                     std::vector<std::unique_ptr<CFolderRead>>* pSpare = nullptr);
     static void ChangesWaiting(void* pvTree);
     void File(std::unique_ptr<CFolderRead> pRead);
     // Files the reads, in order, and empties the list.
-    void File(std::vector<std::unique_ptr<CFolderRead>>& reads);
+    // With pSpare, takes some of the reads handed back into it under the same hold of the lock.
+    void File(std::vector<std::unique_ptr<CFolderRead>>& reads,
+              std::vector<std::unique_ptr<CFolderRead>>* pSpare = nullptr);
 
     std::mutex m_mutex;
     std::vector<std::unique_ptr<CFolderRead>> m_results;
+    std::vector<std::unique_ptr<CFolderRead>> m_spare;  // handed back, to be read into again
     HWND m_hwndTree;
     HANDLE m_hWatch;
     BOOL m_bCancelled = FALSE;

@@ -151,14 +151,19 @@ LRESULT CBrowserView::OnFoldersRead(WPARAM, LPARAM)
     for (auto& pRead : m_pLoad->pReads->TakeResults())
         m_pLoad->results.push_back(std::move(pRead));
     const DWORD dwStart = GetTickCount();
+    std::vector<std::unique_ptr<CFolderRead>> merged;
     while (!m_pLoad->results.empty()) {
         std::unique_ptr<CFolderRead> pRead = std::move(m_pLoad->results.front());
         m_pLoad->results.pop_front();
         ApplyRead(*pRead);
+        // Read into again by a worker rather than freed here.
+        if (pRead->bDeep)
+            merged.push_back(std::move(pRead));
         IssueReads();
         if (GetTickCount() - dwStart >= kSliceMs)
             break;
     }
+    m_pLoad->pReads->Recycle(merged);
     // The rest after whatever input has come in meanwhile.
     if (!m_pLoad->results.empty())
         PostMessage(GetSafeHwnd(), WM_TREE_FOLDERSREAD, 0, 0);
