@@ -111,6 +111,13 @@ bool KeyOf(LPCWSTR pszFolder, HostPath& path, std::string& key)
     return true;
 }
 
+// The descriptor's magic link, by the process's own number: "/proc/self" is a link too, which
+// the kernel would follow for every watch.
+void ProcPathOf(int fd, char* pszPath, std::size_t cch)
+{
+    std::snprintf(pszPath, cch, "/proc/%d/fd/%d", static_cast<int>(::getpid()), fd);
+}
+
 // The key as a path for OpenBeneath.
 const std::string& RelativeOf(const std::string& key)
 {
@@ -254,8 +261,8 @@ bool WatchSet::Begin(std::string key, int folderFd, PendingWatch& pending)
 {
     if (DeviceFaultSettings().bNoFolderWatches)
         return Fail(ERROR_NOT_SUPPORTED) != FALSE;
-    char procPath[32];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", folderFd);
+    char procPath[48];
+    ProcPathOf(folderFd, procPath, sizeof procPath);
     // The kernel's lookup of the descriptor is the dearest part of a watch, and runs outside
     // the lock so that several threads can add at once. Until it is recorded, what the
     // watch tells is kept aside for it.
@@ -297,8 +304,8 @@ BOOL WatchSet::RecordLocked(PendingWatch& pending, int folderFd)
     // asked again, now that none can end.
     int kernelWd = pending.kernelWd;
     if (m_nEnded.load() != pending.nEnded) {
-        char procPath[32];
-        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", folderFd);
+        char procPath[48];
+        ProcPathOf(folderFd, procPath, sizeof procPath);
         kernelWd = ::inotify_add_watch(m_inotify[pending.instance].Get(), procPath, kWatchMask);
         if (kernelWd < 0) {
             const int err = errno;
