@@ -111,11 +111,11 @@ bool KeyOf(LPCWSTR pszFolder, HostPath& path, std::string& key)
     return true;
 }
 
-// The descriptor's magic link, by the process's own number: "/proc/self" is a link too, which
-// the kernel would follow for every watch.
-void ProcPathOf(int fd, char* pszPath, std::size_t cch)
+// The descriptor's magic link, by the process's own number (nPid): "/proc/self" is a link
+// too, which the kernel would follow for every watch.
+void ProcPathOf(int nPid, int fd, char* pszPath, std::size_t cch)
 {
-    std::snprintf(pszPath, cch, "/proc/%d/fd/%d", static_cast<int>(::getpid()), fd);
+    std::snprintf(pszPath, cch, "/proc/%d/fd/%d", nPid, fd);
 }
 
 // The key as a path for OpenBeneath.
@@ -189,7 +189,8 @@ private:
     // its instance's lock, and the workers of a load, all adding to one, spent a quarter of
     // the load waiting for it.
     std::vector<Fd> m_inotify;
-    Fd m_stop;  // an eventfd: written once, to end the thread
+    Fd m_stop;                                        // an eventfd: written once, to end the thread
+    const int m_nPid = static_cast<int>(::getpid());  // a set serves the process that made it
     std::thread m_thread;
 
     // Held while events are read off the descriptor and taken in, so that a caller that
@@ -262,7 +263,7 @@ bool WatchSet::Begin(std::string key, int folderFd, PendingWatch& pending)
     if (DeviceFaultSettings().bNoFolderWatches)
         return Fail(ERROR_NOT_SUPPORTED) != FALSE;
     char procPath[48];
-    ProcPathOf(folderFd, procPath, sizeof procPath);
+    ProcPathOf(m_nPid, folderFd, procPath, sizeof procPath);
     // The kernel's lookup of the descriptor is the dearest part of a watch, and runs outside
     // the lock so that several threads can add at once. Until it is recorded, what the
     // watch tells is kept aside for it.
@@ -305,7 +306,7 @@ BOOL WatchSet::RecordLocked(PendingWatch& pending, int folderFd)
     int kernelWd = pending.kernelWd;
     if (m_nEnded.load() != pending.nEnded) {
         char procPath[48];
-        ProcPathOf(folderFd, procPath, sizeof procPath);
+        ProcPathOf(m_nPid, folderFd, procPath, sizeof procPath);
         kernelWd = ::inotify_add_watch(m_inotify[pending.instance].Get(), procPath, kWatchMask);
         if (kernelWd < 0) {
             const int err = errno;
