@@ -72,9 +72,11 @@ void CBrowserView::RequestRead(HTREEITEM hItem, BOOL bSubtree)
         m_pLoad->waiting.push_back(hItem);
 }
 
-void CBrowserView::NoteReadOut(HTREEITEM hItem, BOOL bRemote, ULONGLONG nMount)
+void CBrowserView::NoteReadOut(HTREEITEM hItem, BOOL bRemote, ULONGLONG nMount, BOOL bDeep)
 {
-    m_pLoad->out[hItem] = CReadOut{GetTickCount(), nMount, bRemote, FALSE};
+    m_pLoad->out[hItem] = CReadOut{GetTickCount(), nMount, bRemote, FALSE, bDeep};
+    if (bDeep)
+        ++m_pLoad->nDeepOut;
     if (bRemote) {
         ++m_pLoad->outPerMount[nMount];
         // The first folder of a remote mount starts the polls.
