@@ -121,22 +121,22 @@ TEST_F(WindowFitTest, DraggedWidthsAreStoredInTheHandheldsPixels)
     const int cxTree = Splitter()->sizes().at(0);
     ASSERT_NE(cxTree, AfxDeviceToPixels(125)) << "the bar did not move";
 
-    // The divider after the "Modified" column.
+    // The divider after the "Size" column, which is in view however many columns follow.
     QHeaderView* pHeader = Header();
-    const int cxBefore = pHeader->sectionSize(kColumnModified);
+    const int cxBefore = pHeader->sectionSize(kColumnSize);
     const QPoint divider = pHeader->viewport()->mapTo(
-        FrameWidget(), QPoint(pHeader->sectionViewportPosition(kColumnModified) + cxBefore - 1, pHeader->height() / 2));
+        FrameWidget(), QPoint(pHeader->sectionViewportPosition(kColumnSize) + cxBefore - 1, pHeader->height() / 2));
     DragInFrame(divider, 41);
-    const int cxModified = pHeader->sectionSize(kColumnModified);
-    ASSERT_NE(cxModified, cxBefore) << "the divider did not move";
+    const int cxSize = pHeader->sectionSize(kColumnSize);
+    ASSERT_NE(cxSize, cxBefore) << "the divider did not move";
 
     Close();
     EXPECT_EQ(profile.Read("Splitter", "Column0"), AfxPixelsToDevice(cxTree));
-    EXPECT_EQ(profile.Read("FolderView", "Column3"), AfxPixelsToDevice(cxModified));
+    EXPECT_EQ(profile.Read("FolderView", "Column1"), AfxPixelsToDevice(cxSize));
     EXPECT_EQ(profile.Read("FolderView", "Column0"), 140) << "a column not dragged keeps its width";
 
     ASSERT_TRUE(Start());
-    EXPECT_EQ(List()->GetListCtrl().GetColumnWidth(kColumnModified), AfxPixelsToDevice(cxModified));
+    EXPECT_EQ(List()->GetListCtrl().GetColumnWidth(kColumnSize), AfxPixelsToDevice(cxSize));
 }
 
 TEST_F(WindowFitTest, WidthsNobodyChangedAreWrittenBackAsTheyWereRead)

@@ -29,19 +29,14 @@ struct ColumnCase {
     int nArrow;            // the heading's arrow then
 };
 
+// clang-format off
 const ColumnCase kCases[] = {
-    {kColumnName, "Name", HDF_LEFT, "Column0", 140, u"a", {u"a.txt", u"b.html", u"c.c"}, HDF_SORTUP},
-    {kColumnSize, "Size", HDF_RIGHT, "Column1", 37, u"3K", {u"b.html", u"c.c", u"a.txt"}, HDF_SORTUP},
-    {kColumnType, "Type", HDF_LEFT, "Column2", 66, u"plain text document", {u"c.c", u"b.html", u"a.txt"}, HDF_SORTUP},
-    {kColumnModified,
-     "Modified",
-     HDF_LEFT,
-     "Column3",
-     90,
-     u"11/9/4 11:33a",
-     {u"a.txt", u"c.c", u"b.html"},
-     HDF_SORTDOWN},
+    {kColumnName,     "Name",     HDF_LEFT,  "Column0", 140, u"a",                   {u"a.txt", u"b.html", u"c.c"}, HDF_SORTUP},
+    {kColumnSize,     "Size",     HDF_RIGHT, "Column1", 37,  u"3K",                  {u"b.html", u"c.c", u"a.txt"}, HDF_SORTUP},
+    {kColumnType,     "Type",     HDF_LEFT,  "Column2", 66,  u"plain text document", {u"c.c", u"b.html", u"a.txt"}, HDF_SORTUP},
+    {kColumnModified, "Modified", HDF_LEFT,  "Column3", 90,  u"11/9/4 11:33a",       {u"a.txt", u"c.c", u"b.html"}, HDF_SORTDOWN},
 };
+// clang-format on
 
 class ColumnsTest : public AppFixture {
 protected:
