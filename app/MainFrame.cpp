@@ -13,6 +13,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
+    ON_MESSAGE(WM_FRAME_FOREIGNDROP, OnForeignDrop)
     ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
     ON_WM_CLOSE()
     ON_COMMAND(ID_HELP, OnHelp)
@@ -52,8 +53,17 @@ CMainFrame::CMainFrame()
       m_pDragList(nullptr),
       m_pDragView(nullptr),
       m_pDragImage(nullptr),
-      m_lastChange()
+      m_lastChange(),
+      m_dropTarget(),
+      m_bDesktopDrag(FALSE),
+      m_pOwnDropPane(nullptr),
+      m_nOwnDropFlags(0),
+      m_hForeignBlock(nullptr),
+      m_szForeignFolder(),
+      m_nForeignFlags(0),
+      m_foreignLeftOut()
 {
+    m_dropTarget.m_pFrame = this;
     m_context.m_pCurrentFrame = this;
     m_bAutoMenuEnable = FALSE;
     // Whether the window came into being is for start-up to see: GetSafeHwnd stays null.
@@ -65,6 +75,8 @@ CMainFrame::~CMainFrame()
     // Only a drag cut short by the window's end leaves these behind.
     delete m_pDragList;
     delete m_pDragImage;
+    m_dropTarget.Revoke();
+    LocalFree(m_hForeignBlock);
 }
 
 BOOL CMainFrame::AdjustStyle(CREATESTRUCTW& cs)
@@ -126,6 +138,8 @@ BOOL CMainFrame::CreatePanes(LPCREATESTRUCT lpcs, CCreateContext* pContext)
     m_pBrowserView->m_frame = links;
     m_pFolderView->m_ppDragList = &m_pDragList;
     m_pFolderView->m_frame = links;
+    // Drags of other programs, and ours once it has left the window, arrive here.
+    m_dropTarget.Register(this);
     // The names a screen reader gives the panes.
     m_pBrowserView->SetWindowText(u"Folders");
     m_pFolderView->SetWindowText(u"Contents");
@@ -180,10 +194,8 @@ void CMainFrame::OnEditUndo()
         return;
     }
     // Both panes show the disk as it is now, as after the change itself.
-    if (nResult == CLastChange::kUndone && m_pBrowserView && m_pFolderView) {
-        m_pBrowserView->RefreshFolder(nullptr);
-        m_pFolderView->FillList(m_pBrowserView->m_szPath);
-    }
+    if (nResult == CLastChange::kUndone && m_pFolderView)
+        m_pFolderView->EndFileOperation();
 }
 
 void CMainFrame::OnUndoChanged(void* pContext, BOOL bCanUndo)

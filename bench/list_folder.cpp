@@ -3,7 +3,7 @@
 // painted) against `ls -l` on the same folder, in the same run. The child also reports
 // when the first rows were painted, and the longest the window went without answering.
 //
-//   list_folder [--entries N] [--runs K] [--dir HOSTDIR] [--call-delay-us U]
+//   list_folder [--entries N] [--runs K] [--dir HOSTDIR] [--call-delay-us U] [--style S]
 //
 // The device root is HOSTDIR/folvane-bench/list-N; it holds one folder, "entries", with N
 // empty files (under eight extensions, so that the type lookups are those of a real
@@ -23,6 +23,10 @@
 // --call-delay-us makes the folder behave as one on a slow mount: the device sleeps U
 // microseconds in each call it makes of the file system for one entry (a fault setting of
 // the benchmarks), as a share on a LAN answers a call in about 2 ms (U = 2000).
+//
+// --style lists in another view: S is the list pane's stored "Style" (256 large icons, 258
+// small icons, 259 list; the default is the details view). The children's pictures of
+// pictures go to a cache folder of their own in the profile's folder.
 #include <QApplication>
 #include <QTimer>
 
@@ -175,12 +179,14 @@ int main(int argc, char** argv)
     unsigned long long entries = 100000;
     unsigned long long runs = 11;
     unsigned long long callDelayUs = 0;
+    unsigned long long style = 0;
     std::string dir = "/var/tmp";
-    bench::Options options("[--entries N] [--runs K] [--dir HOSTDIR] [--call-delay-us U]");
+    bench::Options options("[--entries N] [--runs K] [--dir HOSTDIR] [--call-delay-us U] [--style S]");
     options.Count("--entries", entries, 1)
         .Count("--runs", runs, 1)
         .Text("--dir", dir)
-        .Count("--call-delay-us", callDelayUs, 0, 1000000);
+        .Count("--call-delay-us", callDelayUs, 0, 1000000)
+        .Count("--style", style, 0, 0xFFFF);
     if (!options.Parse(argc, argv))
         return 2;
 
@@ -201,9 +207,17 @@ int main(int argc, char** argv)
     const bench::ProfileFolder profile;
     if (profile.Path().empty())
         return 1;
+    if (style > 0) {
+        const std::string company = profile.Path() + "/Tenmoor";
+        std::FILE* pConf = bench::MakeDir(company) ? std::fopen((company + "/Folvane.conf").c_str(), "w") : nullptr;
+        if (!pConf)
+            return 1;
+        std::fprintf(pConf, "[FolderView]\nStyle=%llu\n", style);
+        std::fclose(pConf);
+    }
     const std::string expected = std::to_string(layout.files + layout.folders);
     const bench::Side ours{{self, kChildMode, root, expected, std::to_string(callDelayUs)},
-                           {"QT_QPA_PLATFORM=offscreen", profile.Env()},
+                           {"QT_QPA_PLATFORM=offscreen", profile.Env(), "XDG_CACHE_HOME=" + profile.Path() + "/cache"},
                            ReadOurs};
     const bench::Side reference{{"ls", "-l", folder}};
 
@@ -214,6 +228,8 @@ int main(int argc, char** argv)
     std::printf("list_folder: %llu files and %llu folders in %s (%s)\n", layout.files, layout.folders, folder.c_str(),
                 bench::FileSystemName(folder));
     std::printf("%llu runs of each, interleaved, after one warm-up\n", runs);
+    if (style > 0)
+        std::printf("Folvane lists in the view of the stored style %llu\n", style);
     if (callDelayUs > 0)
         std::printf("Folvane's device sleeps %llu us in each call it makes for one entry (a slow mount); ls does not\n",
                     callDelayUs);

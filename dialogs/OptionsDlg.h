@@ -2,7 +2,7 @@
 // life, and its three members are the options the listing applies.
 #pragma once
 
-#include "platform/afx/afx.h"
+#include "platform/afx/dialog.h"
 
 class COptionsDlg : public CDialog {
 public:

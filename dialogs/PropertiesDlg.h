@@ -3,7 +3,8 @@
 // it and carry out a change. The caller owns the icon.
 #pragma once
 
-#include "platform/afx/afx.h"
+#include "platform/afx/dialog.h"
+#include "platform/afx/string.h"
 
 class CPropertiesDlg : public CDialog {
 public:

@@ -5,6 +5,7 @@
 
 #include "list/CompareText.h"
 #include "list/FolderView.h"
+#include "platform/win32/filetime.h"
 #include "platform/win32/text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // a column was added still means the same columns.
 #pragma once
 
-#include "platform/afx/afx.h"
+#include "platform/win32/types.h"
 
 struct ListItemData;
 

@@ -6,6 +6,7 @@
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
 #include "list/NameParts.h"
+#include "platform/afx/winapp.h"
 #include "platform/shell/shell.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
@@ -119,7 +120,7 @@ void CFolderView::OnFileNewFolder()
         return;
     FindClose(hFind);
 
-    m_pBrowserView->RefreshFolder(nullptr);
+    EndFileOperation(nullptr, FALSE);
 
     // At the end, out of sort order, until the next refill.
     CListCtrl& list = GetListCtrl();
@@ -197,7 +198,8 @@ void CFolderView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     if (ops.RenameFile(szOldPath, szNewPath) != 0)
         return;  // it has shown its message; the label goes back
 
-    m_pBrowserView->RefreshFolder(nullptr);
+    // The row keeps its place and takes the new name.
+    EndFileOperation(nullptr, FALSE);
     if (!SetRecordName(pRecord, ops.GetNamePart(szNewPath))) {
         // No memory for the new name: the row must not go on naming a file that is gone,
         // so the list is read again, and shows the new name from the disk.
@@ -227,8 +229,15 @@ void CFolderView::OnFileDelete()
     ops.DeleteFiles(&fileList, TRUE);
 
     // Whatever the answer and whatever went: the panes show the disk as it is now.
-    m_pBrowserView->RefreshFolder(nullptr);
-    FillList();
+    EndFileOperation();
+}
+
+void CFolderView::EndFileOperation(HTREEITEM hFolder, BOOL bRefill)
+{
+    if (m_pBrowserView)
+        m_pBrowserView->RefreshFolder(hFolder);
+    if (bRefill)
+        FillList();
 }
 
 void CFolderView::OnEditSelectAll()

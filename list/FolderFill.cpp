@@ -8,6 +8,7 @@
 
 #include "fileops/FileFinder.h"
 #include "list/FolderView.h"
+#include "platform/afx/posted_message.h"
 #include "platform/win32/mounts.h"
 #include "platform/win32/work_queue.h"
 

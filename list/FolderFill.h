@@ -11,7 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/afx/afx.h"
+#include "platform/win32/types.h"
+#include "platform/win32/window_types.h"
 
 // For tests: batches of at most nEntries entries, and slices of at most that many rows, so
 // that a small folder comes in many parts; 0 for the usual sizes.

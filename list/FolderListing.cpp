@@ -210,6 +210,19 @@ void CFolderView::AddItem(int index, const WIN32_FIND_DATAW* pFindData)
         DeleteItemRecord(pRecord);  // no such row: the record would have no owner
 }
 
+BOOL CFolderView::GetRowFile(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamView)
+{
+    const auto* pView = reinterpret_cast<const CFolderView*>(lParamView);
+    const auto* pRecord = reinterpret_cast<const ListItemData*>(lParamItem);
+    if (!pView || !pRecord || (pRecord->dwAttributes & FILE_ATTRIBUTE_DIRECTORY) || cchPath < MAX_PATH)
+        return FALSE;
+    CFileOps ops;
+    if (!ops.BuildPath(pszPath, pView->m_szFolder, pRecord->szName))
+        return FALSE;
+    *pftWrite = pRecord->ftTime;
+    return TRUE;
+}
+
 int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData, RowText* pRowText)
 {
     // An entry whose path does not fit gets no shell lookup: icon 0 and no type, as for a

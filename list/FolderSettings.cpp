@@ -1,6 +1,7 @@
 // The list pane's set-up and settings: columns, image lists, options, view style and sort
 // state from the profile at creation, the view-style commands, and saving at close.
 #include "list/FolderView.h"
+#include "platform/afx/winapp.h"
 #include "res/resource.h"
 
 namespace {
@@ -58,6 +59,7 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
     list.SetImageList(&m_SmallImageList, LVSIL_SMALL);
     m_LargeImageList.Attach(GetShellImageList(kLargeImageListFlags));
     list.SetImageList(&m_LargeImageList, LVSIL_NORMAL);
+    list.SetFileSource(&CFolderView::GetRowFile, reinterpret_cast<LPARAM>(this));
 
     m_dlgOptions.m_nHidden = ReadSetting(u"Hidden", 1);
     m_dlgOptions.m_bHideROM = ReadSetting(u"HideROM", 1);

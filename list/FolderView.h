@@ -9,7 +9,9 @@
 
 #include "dialogs/OptionsDlg.h"
 #include "list/FolderColumns.h"
-#include "platform/afx/afx.h"
+#include "platform/afx/ctrlview.h"
+#include "platform/afx/geometry.h"
+#include "platform/afx/imagelist.h"
 #include "platform/shell/shell.h"
 #include "transfer/FrameLinks.h"
 
@@ -58,6 +60,10 @@ public:
     // Lists the current folder again after another program changed it, keeping the rows
     // the person selected, the focus and what is in view.
     void RefillList();
+    // The end of a file operation started from either pane (FolderCommands.cpp): the
+    // tree's folders from hFolder down (the whole tree for none) are brought in line with
+    // the disk, and the list is filled again unless the caller puts its own rows right.
+    void EndFileOperation(HTREEITEM hFolder = nullptr, BOOL bRefill = TRUE);
     void AddItem(int index, const WIN32_FIND_DATAW* pFindData);
     int GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData, RowText* pRowText);
     BOOL IsFilteredOut(const WIN32_FIND_DATAW* pFindData);
@@ -69,6 +75,9 @@ public:
     // nothing, without the wait cursor, until it answers.
     BOOL IsNotResponding() const;
     ListItemData* GetItemRecord(int index);
+    // The file a row shows, for the list's pictures in the large icons view: the path of
+    // the record's entry in the listed folder and its last-write time; FALSE for a folder.
+    static BOOL GetRowFile(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamView);
 
     // Sort order (FolderSort.cpp).
     void SortList();
@@ -94,6 +103,8 @@ public:
     void TrackDropTarget(CPoint point);
     void RemoveDropHighlight();
     void DropFiles(UINT nFlags);
+    // The folder that a drop here now goes to; FALSE while there is none.
+    BOOL GetDropFolder(WCHAR* pszFolder);
 
     CImageList m_LargeImageList;
     CBrowserView* m_pBrowserView;  // the tree pane; not owned

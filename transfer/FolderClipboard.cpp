@@ -5,8 +5,10 @@
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
 #include "platform/afx/clipboard.h"
+#include "platform/afx/winapp.h"
 #include "platform/win32/text.h"
 #include "transfer/ClipboardBlock.h"
+#include "transfer/ForeignFiles.h"
 #include "tree/BrowserView.h"
 
 namespace {
@@ -88,6 +90,10 @@ void CFolderView::PasteFiles(BOOL bShortcut)
     // The block is read only while the clipboard is open, and never changed: the same
     // block pastes again and again. One that does not hold together pastes nothing.
     HANDLE hBlock = GetClipboardData(RegisterClipboardFormatW(kFormatName));
+    // Another program's files that lie beyond the device are named before the rest is pasted.
+    std::vector<ForeignItem> leftOut;
+    if (GetClipboardLeftOut(leftOut))
+        ReportLeftOut(leftOut);
     const BYTE* pItems = nullptr;
     int cbItems = 0;
     BOOL bCut = FALSE;
@@ -106,8 +112,7 @@ void CFolderView::PasteFiles(BOOL bShortcut)
         else
             ops.CopyFiles(&fileList, szFolder);
 
-        m_pBrowserView->RefreshFolder(nullptr);
-        FillList();
+        EndFileOperation();
     }
     CloseClipboard();
 }

@@ -63,17 +63,25 @@ void CFolderView::RemoveDropHighlight()
     m_nDropItem = -1;
 }
 
+BOOL CFolderView::GetDropFolder(WCHAR* pszFolder)
+{
+    if (m_nDropItem < 0 || !m_pBrowserView)
+        return FALSE;
+    const ListItemData* pRecord = GetItemRecord(m_nDropItem);
+    CFileOps ops;
+    return pRecord && ops.BuildPath(pszFolder, m_pBrowserView->m_szPath, pRecord->szName) != nullptr;
+}
+
 void CFolderView::DropFiles(UINT nFlags)
 {
     // Below the last row, or with no row highlighted: nothing moves and nothing is refreshed.
     if (m_nDropItem < 0 || !m_pBrowserView)
         return;
-    const ListItemData* pRecord = GetItemRecord(m_nDropItem);
     CFileList* pDragList = m_ppDragList ? *m_ppDragList : nullptr;
     CFileOps ops;
     ops.RecordChange(m_frame.pLastChange);
     WCHAR szFolder[MAX_PATH];
-    if (pRecord && pDragList && ops.BuildPath(szFolder, m_pBrowserView->m_szPath, pRecord->szName)) {
+    if (pDragList && GetDropFolder(szFolder)) {
         if (nFlags & MK_CONTROL)
             ops.CopyFiles(pDragList, szFolder);
         else
@@ -85,6 +93,5 @@ void CFolderView::DropFiles(UINT nFlags)
         *m_ppDragList = nullptr;
     }
     // The refill takes every row away, and the highlight with them.
-    m_pBrowserView->RefreshFolder(nullptr);
-    FillList();
+    EndFileOperation();
 }

@@ -4,7 +4,8 @@
 // record that the panes' changes go into for Undo. The panes never look at the frame itself.
 #pragma once
 
-#include "platform/afx/afx.h"
+#include "platform/afx/imagelist.h"
+#include "platform/afx/wnd.h"
 
 class CLastChange;
 

@@ -72,12 +72,17 @@ void CBrowserView::RemoveDropHighlight()
     m_hDropItem = nullptr;
 }
 
+BOOL CBrowserView::GetDropFolder(WCHAR* pszFolder)
+{
+    return m_hDropItem && GetItemPath(m_hDropItem, pszFolder);
+}
+
 void CBrowserView::DropFiles(UINT nFlags)
 {
     CTreeCtrl& tree = GetTreeCtrl();
     CFileList* pDragList = m_ppDragList ? *m_ppDragList : nullptr;
     WCHAR szFolder[MAX_PATH];
-    if (m_hDropItem && pDragList && GetItemPath(m_hDropItem, szFolder)) {
+    if (pDragList && GetDropFolder(szFolder)) {
         CFileOps ops;
         ops.RecordChange(m_frame.pLastChange);
         if (nFlags & MK_CONTROL)
@@ -85,7 +90,7 @@ void CBrowserView::DropFiles(UINT nFlags)
         else
             ops.MoveFiles(pDragList, szFolder);
         // The whole tree, and the list from the current folder.
-        OnViewRefresh();
+        EndFileOperation(nullptr, TRUE);
     }
     m_hDropItem = nullptr;
     m_hDragItem = nullptr;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx.h"
+#include "platform/afx/ctrlview.h"
+#include "platform/afx/geometry.h"
+#include "platform/afx/treectrl.h"
 #include "transfer/FrameLinks.h"
 
 class CFolderView;
@@ -48,6 +50,9 @@ public:
     HTREEITEM MarkChildren(HTREEITEM hParent, LPCWSTR pszName, int nMode);
     // Brings the subtree below hItem (none: the root item) in line with the file system.
     void RefreshFolder(HTREEITEM hItem);
+    // The end of a file operation of this pane: the list pane's own end step, or the
+    // refresh alone while there is no list pane.
+    void EndFileOperation(HTREEITEM hFolder, BOOL bRefill);
     // The item of a folder's path ("\" the root item); null when the tree holds none.
     HTREEITEM FindFolderItem(LPCWSTR pszPath);
 
@@ -66,6 +71,8 @@ public:
     void TrackDropTarget(CPoint point);
     void RemoveDropHighlight();
     void DropFiles(UINT nFlags);
+    // The folder that a drop here now goes to; FALSE while there is none.
+    BOOL GetDropFolder(WCHAR* pszFolder);
 
     CFolderView* m_pFolderView;  // the list pane; not owned
     WCHAR m_szPath[MAX_PATH];    // the current folder of both panes

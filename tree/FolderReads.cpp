@@ -3,6 +3,7 @@
 #include <new>
 
 #include "fileops/FileFinder.h"
+#include "platform/afx/posted_message.h"
 #include "platform/win32/folder_watch.h"
 #include "platform/win32/mounts.h"
 #include "platform/win32/work_queue.h"

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx.h"
+#include "platform/afx/treectrl.h"
+#include "platform/win32/types.h"
+#include "platform/win32/window_types.h"
 
 // The tree's own window messages.
 constexpr UINT WM_TREE_FOLDERSREAD = WM_APP + 1;     // background reads are waiting

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win32/files.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
 #include "tree/FolderReads.h"

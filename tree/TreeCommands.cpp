@@ -57,6 +57,14 @@ void CBrowserView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     *pResult = 0;
 }
 
+void CBrowserView::EndFileOperation(HTREEITEM hFolder, BOOL bRefill)
+{
+    if (m_pFolderView)
+        m_pFolderView->EndFileOperation(hFolder, bRefill);
+    else
+        RefreshFolder(hFolder);
+}
+
 void CBrowserView::OnViewRefresh()
 {
     // The person's F5 trusts no watch: every folder is checked against the disk.
@@ -84,12 +92,10 @@ void CBrowserView::OnFileDelete()
     ops.RecordChange(m_frame.pLastChange);
     const int nResult = ops.DeleteFiles(&fileList, TRUE);
 
-    // Also after No; from the root item the refresh covers the whole tree.
-    RefreshFolder(hParent);
-    // A folder that could not be removed wholly stays current: the list shows what is left
-    // of it. (One that went takes the selection along, and the change refills the list.)
-    if (nResult == 0 && m_pFolderView && lstrcmpW(m_szPath, szPath) == 0)
-        m_pFolderView->FillList(m_szPath);
+    // Also after No; from the root item the refresh covers the whole tree. A folder that
+    // could not be removed wholly stays current: the list shows what is left of it. (One
+    // that went takes the selection along, and the change refills the list.)
+    EndFileOperation(hParent, nResult == 0 && lstrcmpW(m_szPath, szPath) == 0);
 }
 
 void CBrowserView::OnItemExpanded(NMHDR* pNMHDR, LRESULT* pResult)

@@ -3,6 +3,8 @@
 // paths are built from the labels.
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
+#include "platform/afx/posted_message.h"
+#include "platform/afx/winapp.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
 #include "tree/FolderReads.h"

@@ -5,6 +5,8 @@
 
 #include <new>
 
+#include "platform/afx/posted_message.h"
+#include "platform/win32/filetime.h"
 #include "platform/win32/mounts.h"
 #include "platform/win32/text.h"
 #include "platform/win32/work_queue.h"

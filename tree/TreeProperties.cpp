@@ -4,6 +4,7 @@
 #include "dialogs/PropertiesDlg.h"
 #include "fileops/FileOps.h"
 #include "list/FolderView.h"
+#include "platform/afx/winapp.h"
 #include "platform/win32/text.h"
 #include "tree/BrowserView.h"
 

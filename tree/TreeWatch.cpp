@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "list/FolderView.h"
+#include "platform/afx/posted_message.h"
+#include "platform/win32/filetime.h"
 #include "platform/win32/folder_watch.h"
 #include "tree/BrowserView.h"
 #include "tree/FolderReads.h"

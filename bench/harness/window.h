@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/afx/afx.h"
+#include "platform/afx/dialog.h"
+#include "platform/afx/framewnd.h"
 #include "platform/afx/presenter.h"
+#include "platform/afx/treectrl.h"
 
 class CMainFrame;
 class CBrowserView;

@@ -32,11 +32,12 @@ struct ClipboardState {
     bool bOpen = false;
     HWND hOwner = nullptr;
     bool bEmptied = false;
-    Blocks pending;                 // set since EmptyClipboard; the desktop's at CloseClipboard
-    Blocks owned;                   // what this program last gave the desktop
-    QPointer<QMimeData> ownedData;  // the desktop's copy of them, while the desktop keeps it
-    Blocks read;                    // read from another program while open
-    std::vector<HLOCAL> dropped;    // let go of while open: callers may read them until Close
+    Blocks pending;                    // set since EmptyClipboard; the desktop's at CloseClipboard
+    Blocks owned;                      // what this program last gave the desktop
+    QPointer<QMimeData> ownedData;     // the desktop's copy of them, while the desktop keeps it
+    Blocks read;                       // read from another program while open
+    std::vector<ForeignItem> leftOut;  // what those reads could not take
+    std::vector<HLOCAL> dropped;       // let go of while open: callers may read them until Close
     QPointer<QClipboard> watched;
 
     ~ClipboardState()
@@ -80,13 +81,6 @@ const std::u16string* FormatName(UINT uFormat)
     if (uFormat < kFirstRegisteredFormat || uFormat - kFirstRegisteredFormat >= s.formatNames.size())
         return nullptr;
     return &s.formatNames[uFormat - kFirstRegisteredFormat];
-}
-
-// The MIME type that a registered format travels under, as the desktop names them.
-QString MimeOf(const std::u16string& name)
-{
-    return QStringLiteral("application/x-qt-windows-mime;value=\"") + QString::fromStdU16String(name) +
-           QLatin1Char('"');
 }
 
 QClipboard* DesktopClipboard()
@@ -134,10 +128,7 @@ void Publish()
     for (const auto& [uFormat, hMem] : s.pending) {
         const auto* pBlock = static_cast<const BYTE*>(hMem);
         const UINT cbBlock = LocalSize(hMem);
-        const std::u16string& name = *FormatName(uFormat);
-        data->setData(MimeOf(name), QByteArray(reinterpret_cast<const char*>(pBlock), static_cast<qsizetype>(cbBlock)));
-        if (name == afx_clipboard::kFileListFormatName)
-            afx_clipboard::OfferFiles(pBlock, cbBlock, *data);
+        afx_clipboard::OfferBlock(*FormatName(uFormat), pBlock, cbBlock, *data);
     }
     s.Drop(s.owned);
     s.owned.swap(s.pending);
@@ -152,32 +143,11 @@ void Publish()
 }
 
 // A block of the format from what another program put on the clipboard.
-HLOCAL ReadForeign(const std::u16string& name)
+HLOCAL ReadForeign(const std::u16string& name, std::vector<ForeignItem>& leftOut)
 {
     QClipboard* clipboard = DesktopClipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    if (data == nullptr)
-        return nullptr;
-    // Another program's file list names device paths of its own root, which may not be
-    // ours (two windows on two roots): where it also offers the files as the desktop's
-    // URLs, as ours always does, those are read against our root instead, and only them.
-    const bool bFileList = name == afx_clipboard::kFileListFormatName;
-    if (bFileList && (data->hasFormat(QStringLiteral("text/uri-list")) ||
-                      data->hasFormat(QStringLiteral("x-special/gnome-copied-files"))))
-        return afx_clipboard::FileBlockFromDesktop(*data);
-    const QString mime = MimeOf(name);
-    if (data->hasFormat(mime)) {
-        const QByteArray bytes = data->data(mime);
-        if (static_cast<unsigned long long>(bytes.size()) > UINT_MAX)
-            return nullptr;
-        HLOCAL hMem = LocalAlloc(LMEM_FIXED, static_cast<UINT>(bytes.size()));
-        if (hMem != nullptr && !bytes.isEmpty())
-            std::memcpy(hMem, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        return hMem;
-    }
-    if (bFileList)
-        return afx_clipboard::FileBlockFromDesktop(*data);
-    return nullptr;
+    return data ? afx_clipboard::ReadFormat(*data, name, &leftOut) : nullptr;
 }
 
 }  // namespace
@@ -225,6 +195,7 @@ BOOL OpenClipboard(HWND hWndNewOwner)
     ReleaseIfReplaced();
     s.bOpen = true;
     s.hOwner = hWndNewOwner;
+    s.leftOut.clear();
     s.bEmptied = false;
     return TRUE;
 }
@@ -303,7 +274,7 @@ HANDLE GetClipboardData(UINT uFormat)
     if (HANDLE hMem = find(s.read, uFormat))
         return hMem;
     try {
-        HLOCAL hMem = ReadForeign(*pName);
+        HLOCAL hMem = ReadForeign(*pName, s.leftOut);
         if (hMem != nullptr)
             s.read.emplace(uFormat, hMem);
         return hMem;
@@ -334,10 +305,22 @@ BOOL CloseClipboard()
     s.hOwner = nullptr;
     s.bEmptied = false;
     ClipboardState::FreeAll(s.read);
+    s.leftOut.clear();
     for (HLOCAL hMem : s.dropped)
         LocalFree(hMem);
     s.dropped.clear();
     return bResult;
+}
+
+BOOL GetClipboardLeftOut(std::vector<ForeignItem>& items)
+{
+    ClipboardState& s = State();
+    if (!s.bOpen) {
+        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+        return FALSE;
+    }
+    items = s.leftOut;
+    return TRUE;
 }
 
 ClipboardFaults& ClipboardFaultSettings()

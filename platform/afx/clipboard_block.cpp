@@ -83,15 +83,21 @@ void PutEntry(std::vector<BYTE>& out, const std::u16string& path, const WIN32_FI
 
 }  // namespace
 
-HLOCAL afx_clipboard::BuildFileBlock(const std::vector<std::u16string>& paths, bool bCut)
+HLOCAL afx_clipboard::BuildFileBlock(const std::vector<std::u16string>& paths, bool bCut,
+                                     std::vector<std::u16string>* pMissing)
 {
     std::vector<BYTE> items;
     std::set<std::u16string> seen;
     std::u16string folder;
     for (const std::u16string& path : paths) {
         WIN32_FIND_DATAW data;
-        if (seen.count(path) != 0 || !LookUp(path, data))
+        if (seen.count(path) != 0)
             continue;
+        if (!LookUp(path, data)) {
+            if (pMissing)
+                pMissing->push_back(path);
+            continue;
+        }
         seen.insert(path);
         if (folder.empty())
             folder = ParentOf(path);

@@ -14,9 +14,10 @@ namespace afx_clipboard {
 inline constexpr char16_t kFileListFormatName[] = u"Shell IDList Array";
 
 // A block from LocalAlloc naming the entries at the given device paths, each looked up on the
-// device; one that is missing, or named twice, is left out. Null when none is left, or when
-// the block cannot be had.
-HLOCAL BuildFileBlock(const std::vector<std::u16string>& paths, bool bCut);
+// device; one that is missing, or named twice, is left out, and a missing one is added to
+// *pMissing where given. Null when none is left, or when the block cannot be had.
+HLOCAL BuildFileBlock(const std::vector<std::u16string>& paths, bool bCut,
+                      std::vector<std::u16string>* pMissing = nullptr);
 
 struct FileBlockItems {
     bool bCut = false;

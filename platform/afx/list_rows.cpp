@@ -1,6 +1,7 @@
 #include "platform/afx/list_widget.h"
 
 #include <QHeaderView>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "platform/afx/imagelist.h"
 #include "platform/afx/imagelist_data.h"
 #include "platform/afx/label_edit.h"
+#include "platform/afx/list_thumbnails.h"
 #include "platform/win32/text.h"
 
 namespace {
@@ -174,6 +176,11 @@ QVariant ListModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole: {
         if (col != 0)
             return QVariant();
+        // Asked only of the rows being painted: the picture of a row in view, once it came.
+        if (m_bLargeIcons && m_pThumbs && m_pThumbs->Enabled()) {
+            if (const QPixmap* pPicture = m_pThumbs->Picture(row, r.lParam))
+                return *pPicture;
+        }
         const ImageListData* pList = m_bLargeIcons ? m_pLarge : m_pSmall;
         if (const QPixmap* pImage = pList ? pList->Image(r.iImage) : nullptr)
             return *pImage;
@@ -216,6 +223,31 @@ void ListModel::RowChanged(int nRow)
 {
     if (!m_bBatch)
         emit dataChanged(index(nRow, 0), index(nRow, columnCount() - 1));
+}
+
+// ---- The delegate ----------------------------------------------------------------------
+
+QString ListDelegate::TwoLines(const QString& text, const QFont& font, int nWidth)
+{
+    QTextLayout layout(text, font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return text;
+    }
+    first.setLineWidth(nWidth);
+    QTextLine second = layout.createLine();
+    const int nFirst = first.textLength();
+    layout.endLayout();
+    if (!second.isValid() || nFirst >= text.size())
+        return text;
+    const QString rest = text.mid(nFirst);
+    return text.left(nFirst) + QChar(QChar::LineSeparator) +
+           QFontMetrics(font).elidedText(rest, Qt::ElideRight, nWidth);
 }
 
 // ---- Batches ---------------------------------------------------------------------------
@@ -425,6 +457,7 @@ int ListWidget::Insert(const LVITEMW& item)
     ShiftRows(row, +1);
     if (bSignals)
         m_pModel->endInsertRows();
+    NoteLabel(row);
     if ((item.mask & LVIF_STATE) && (item.stateMask & LVIS_FOCUSED) && (item.state & LVIS_FOCUSED))
         m_nFocus = row;
     if (m_pModel->m_rows[static_cast<std::size_t>(row)].state & LVIS_SELECTED || m_nFocus == row)
@@ -446,6 +479,8 @@ bool ListWidget::Set(const LVITEMW& item)
         if (item.mask & LVIF_PARAM)
             r.lParam = item.lParam;
     }
+    if ((item.mask & LVIF_TEXT) && item.iSubItem == 0)
+        NoteLabel(item.iItem);
     if (item.mask & (LVIF_TEXT | LVIF_IMAGE))
         m_pModel->RowChanged(item.iItem);
     if (item.mask & LVIF_STATE)
@@ -508,6 +543,7 @@ void ListWidget::DeleteAll()
     }
     m_pModel->m_rows.clear();
     m_pModel->m_rows.shrink_to_fit();
+    m_pModel->m_nWidestLabel = m_pModel->m_bMeasureLabels ? 0 : -1;
     m_nFocus = m_nEditRow = m_nPressRow = m_nClickEditRow = -1;
     if (bSignals) {
         m_pModel->endResetModel();

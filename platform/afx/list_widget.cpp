@@ -3,11 +3,13 @@
 #include <QHeaderView>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/afx/device_units.h"
 #include "platform/afx/imagelist_data.h"
 #include "platform/afx/label_edit.h"
 #include "platform/afx/list_part.h"
+#include "platform/afx/list_thumbnails.h"
 #include "platform/afx/window_bridge.h"
 
 // ---- The widget ------------------------------------------------------------------------
@@ -19,8 +21,12 @@ ListWidget::ListWidget(CWnd* pWnd, QWidget* parent)
       m_pReport(new ListPart<QTreeView>(this)),
       m_pIcons(new ListPart<QListView>(this)),
       m_pSelection(nullptr),
-      m_pEditor(new LabelEditor(this))
+      m_pEditor(new LabelEditor(this)),
+      m_pThumbs(new ListThumbnails(this))
 {
+    m_pModel->m_pThumbs = m_pThumbs;
+    m_gridUpdate.setSingleShot(true);
+    connect(&m_gridUpdate, &QTimer::timeout, this, &ListWidget::UpdateGrid);
     m_pReport->setModel(m_pModel);
     m_pSelection = m_pReport->selectionModel();
     m_pIcons->setModel(m_pModel);
@@ -96,6 +102,8 @@ ListWidget::~ListWidget()
 {
     m_bDying = true;
     m_clickEdit.stop();
+    m_gridUpdate.stop();
+    m_pModel->m_pThumbs = nullptr;
     delete m_pEditor;
     m_pEditor = nullptr;
     m_pSelection->disconnect(this);
@@ -125,8 +133,8 @@ void ListWidget::ApplyStyle(DWORD dwStyle)
     m_pIcons->setSelectionMode(mode);
 
     m_pModel->m_bLargeIcons = type == LVS_ICON;
+    m_pModel->m_bMeasureLabels = type == LVS_SMALLICON || type == LVS_LIST;
     const QSize small = m_pModel->m_pSmall ? QSize(m_pModel->m_pSmall->cx, m_pModel->m_pSmall->cy) : QSize(16, 16);
-    const QSize large = m_pModel->m_pLarge ? QSize(m_pModel->m_pLarge->cx, m_pModel->m_pLarge->cy) : QSize(32, 32);
     m_pReport->setIconSize(small);
     switch (type) {
     case LVS_ICON:
@@ -134,28 +142,23 @@ void ListWidget::ApplyStyle(DWORD dwStyle)
         m_pIcons->setFlow(QListView::LeftToRight);
         m_pIcons->setWrapping(true);
         m_pIcons->setWordWrap(true);
-        m_pIcons->setIconSize(large);
-        m_pIcons->setGridSize(QSize(large.width() + 48, large.height() + 2 * fontMetrics().height() + 8));
         break;
     case LVS_SMALLICON:
         m_pIcons->setViewMode(QListView::ListMode);
         m_pIcons->setFlow(QListView::LeftToRight);
         m_pIcons->setWrapping(true);
         m_pIcons->setWordWrap(false);
-        m_pIcons->setIconSize(small);
-        m_pIcons->setGridSize(QSize(150, std::max(small.height(), fontMetrics().height()) + 4));
         break;
     case LVS_LIST:
         m_pIcons->setViewMode(QListView::ListMode);
         m_pIcons->setFlow(QListView::TopToBottom);
         m_pIcons->setWrapping(true);
         m_pIcons->setWordWrap(false);
-        m_pIcons->setIconSize(small);
-        m_pIcons->setGridSize(QSize());
         break;
     default:
         break;
     }
+    UpdateGrid();
     // setViewMode resets these; they follow the style word.
     m_pIcons->setMovement(QListView::Static);
     m_pIcons->setResizeMode((dwStyle & LVS_AUTOARRANGE) ? QListView::Adjust : QListView::Fixed);
@@ -172,6 +175,89 @@ void ListWidget::ApplyStyle(DWORD dwStyle)
 }
 
 // ---- Geometry --------------------------------------------------------------------------
+
+namespace {
+
+// Labels in the large icons view wrap within this many average characters, and the list
+// views' cells grow with their labels up to this many.
+constexpr int kIconLabelChars = 16;
+constexpr int kListLabelChars = 40;
+
+}  // namespace
+
+int ListWidget::LabelWidth(int nRow) const
+{
+    // By the advances of the characters, looked up: measuring each label whole would take
+    // a third of a second for a folder of 100,000. Kerning only narrows a text, so the sum
+    // is room enough; a text beyond Latin-1 is measured whole, as shaping may join it.
+    const QFont font = m_pIcons->font();
+    if (m_advances.empty() || font != m_advanceFont) {
+        const QFontMetricsF fm(font);
+        m_advances.resize(256);
+        for (int c = 0; c < 256; ++c)
+            m_advances[static_cast<std::size_t>(c)] = static_cast<float>(fm.horizontalAdvance(QChar(c)));
+        m_advanceFont = font;
+    }
+    const QString text = m_pModel->m_rows[static_cast<std::size_t>(nRow)].Text(0);
+    float width = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x100)
+            return m_pIcons->fontMetrics().horizontalAdvance(text);
+        width += m_advances[c.unicode()];
+    }
+    return static_cast<int>(std::ceil(width));
+}
+
+void ListWidget::NoteLabel(int nRow)
+{
+    if (!m_pModel->m_bMeasureLabels) {
+        m_pModel->m_nWidestLabel = -1;  // measured when a list view shows again
+        return;
+    }
+    if (m_pModel->m_nWidestLabel < 0)
+        return;
+    const int nWidth = LabelWidth(nRow);
+    if (nWidth > m_pModel->m_nWidestLabel) {
+        m_pModel->m_nWidestLabel = nWidth;
+        if (!m_gridUpdate.isActive())
+            m_gridUpdate.start(0);
+    }
+}
+
+void ListWidget::UpdateGrid()
+{
+    const DWORD type = m_dwStyle & LVS_TYPEMASK;
+    const QFontMetrics fm = m_pIcons->fontMetrics();
+    // The style's margins: around the icon, and on either side of the label.
+    const int nMargin = m_pIcons->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pIcons) + 1;
+    const QSize small = m_pModel->m_pSmall ? QSize(m_pModel->m_pSmall->cx, m_pModel->m_pSmall->cy) : QSize(16, 16);
+    QSize large = m_pModel->m_pLarge ? QSize(m_pModel->m_pLarge->cx, m_pModel->m_pLarge->cy) : QSize(32, 32);
+    if (m_pThumbs->Enabled())
+        large = large.expandedTo(QSize(ListThumbnails::kSide, ListThumbnails::kSide));
+    QSize icon = small;
+    QSize grid;
+    if (type == LVS_ICON) {
+        icon = large;
+        const int nWidth = std::max(large.width() + 4 * nMargin, fm.averageCharWidth() * kIconLabelChars);
+        grid = QSize(nWidth + 2 * nMargin, large.height() + 2 * fm.lineSpacing() + 4 * nMargin);
+    } else if (type == LVS_SMALLICON || type == LVS_LIST) {
+        if (m_pModel->m_nWidestLabel < 0) {
+            int nWidest = 0;
+            for (int i = 0; i < Count(); ++i)
+                nWidest = std::max(nWidest, LabelWidth(i));
+            m_pModel->m_nWidestLabel = nWidest;
+        }
+        const int nLabel = std::clamp(m_pModel->m_nWidestLabel, fm.averageCharWidth() * 4,
+                                      fm.averageCharWidth() * kListLabelChars);
+        grid = QSize(small.width() + nLabel + 6 * nMargin + 2, std::max(small.height(), fm.height()) + 4);
+    } else {
+        return;
+    }
+    if (m_pIcons->iconSize() != icon)
+        m_pIcons->setIconSize(icon);
+    if (m_pIcons->gridSize() != grid)
+        m_pIcons->setGridSize(grid);
+}
 
 QRect ListWidget::IconRect(int nRow) const
 {
@@ -192,8 +278,15 @@ QRect ListWidget::LabelRect(int nRow) const
     const QRect icon = IconRect(nRow);
     const int textWidth =
         pView->fontMetrics().horizontalAdvance(m_pModel->m_rows[static_cast<std::size_t>(nRow)].Text(0)) + 8;
-    if ((m_dwStyle & LVS_TYPEMASK) == LVS_ICON)
-        return QRect(cell.left(), icon.bottom() + 1, cell.width(), cell.bottom() - icon.bottom());
+    if ((m_dwStyle & LVS_TYPEMASK) == LVS_ICON) {
+        // The label's own lines, as the style lays them out under the icon.
+        const auto* pDelegate = static_cast<const ListDelegate*>(m_pIcons->itemDelegate());
+        QStyleOptionViewItem option = pDelegate->ItemOption(static_cast<ListPart<QListView>*>(m_pIcons)->ItemOption(),
+                                                            m_pModel->index(nRow, 0));
+        option.rect = cell;
+        const QRect text = m_pIcons->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, m_pIcons);
+        return text.intersected(QRect(cell.left(), icon.bottom() + 1, cell.width(), cell.bottom() - icon.bottom()));
+    }
     return QRect(icon.right() + 3, cell.top(), std::min(textWidth, cell.right() - icon.right() - 2), cell.height());
 }
 
@@ -216,6 +309,14 @@ int ListWidget::HitTest(QPoint client, UINT* pFlags)
     if (pFlags)
         *pFlags = row >= 0 ? flags : LVHT_NOWHERE;
     return row;
+}
+
+bool ListWidget::SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource)
+{
+    m_pThumbs->SetSource(pfn, lParamSource);
+    UpdateGrid();
+    RowsRepaint();
+    return true;
 }
 
 bool ListWidget::EnsureVisible(int nRow)

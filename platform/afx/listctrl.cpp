@@ -52,6 +52,12 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
     return pList ? pList->SetImages(pImageList, nImageListType) : nullptr;
 }
 
+BOOL CListCtrl::SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource)
+{
+    ListWidget* pList = List(m_pWnd);
+    return pList && pList->SetFileSource(pfn, lParamSource);
+}
+
 int CListCtrl::GetItemCount() const
 {
     ListWidget* pList = List(m_pWnd);

@@ -3,6 +3,8 @@
 // touches Qt until start-up.
 #include "platform/afx/winapp.h"
 
+#include "platform/win32/file_operation.h"
+
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -287,6 +289,15 @@ int AfxMessageBox(LPCWSTR lpszText, UINT nType, UINT nIDHelp)
     LPCWSTR lpszCaption = pApp && pApp->m_pszAppName ? pApp->m_pszAppName : u"";
     AfxModalScope modal;
     return AfxGetPresenter().ShowMessageBox(lpszText ? lpszText : u"", lpszCaption, nType);
+}
+
+int AfxMessageBoxLines(LPCWSTR lpszText, LPCWSTR lpszLines, UINT nType)
+{
+    const CWinApp* pApp = AfxGetApp();
+    LPCWSTR lpszCaption = pApp && pApp->m_pszAppName ? pApp->m_pszAppName : u"";
+    const OperationMessage message{lpszText ? lpszText : u"", nullptr, lpszLines, nType, FALSE};
+    AfxModalScope modal;
+    return AfxGetPresenter().ShowOperationMessage(message, lpszCaption);
 }
 
 namespace {

@@ -659,7 +659,21 @@ CWnd* CWnd::WindowFromPoint(POINT point)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
     // The drag image lets the mouse through, and so widgetAt looks through it as well.
-    const QWidget* hit = QApplication::widgetAt(QPoint(point.x, point.y));
+    const QPoint at(point.x, point.y);
+    const QWidget* hit = QApplication::widgetAt(at);
+    if (!hit) {
+        // The window system may name a window of Qt's own that holds no widget, such as the
+        // image of a drag out on the desktop, which follows the pointer: what lies below it.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible() && !top->isMinimized() && top->geometry().contains(at)) {
+                hit = top->childAt(top->mapFromGlobal(at));
+                if (!hit)
+                    hit = top;
+                if (top->isActiveWindow())
+                    break;
+            }
+        }
+    }
     CWnd* pWnd = WindowBridge::Window(hit);
     const QWidget* widget = WindowBridge::Widget(pWnd);
     for (const QWidget* w = hit; w && w != widget; w = w->parentWidget()) {

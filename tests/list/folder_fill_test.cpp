@@ -12,6 +12,7 @@
 #include "list/FolderFill.h"
 #include "list/FolderView.h"
 #include "platform/win32/faults.h"
+#include "platform/win32/files.h"
 #include "platform/win32/work_queue.h"
 #include "res/resource.h"
 #include "tests/list/list_support.h"

@@ -20,7 +20,7 @@
 
 namespace {
 
-class DragTest : public TransferTest {
+class DragTest : public PointerTest {
 protected:
     void BuildDevice(TempDevice& d) override
     {
@@ -33,43 +33,6 @@ protected:
             .File("A/Sub/s.txt", "sub")
             .Folder("B")
             .File("B/b.txt", "bee");
-    }
-
-    QWidget* FrameWidget() const { return static_cast<QWidget*>(Frame()->GetWidget()); }
-    // The mouse goes through the window system, so that the capture decides where it lands.
-    QWindow* FrameWindow() const { return FrameWidget()->windowHandle(); }
-
-    // A point of a window's client area in the frame widget's coordinates.
-    QPoint InFrame(CWnd* pWnd, POINT pt) const
-    {
-        pWnd->ClientToScreen(&pt);
-        return FrameWidget()->mapFromGlobal(QPoint(pt.x, pt.y));
-    }
-
-    QPoint RowPoint(const std::u16string& name)
-    {
-        const int nRow = Row(name);
-        EXPECT_GE(nRow, 0) << Narrow(name);
-        RECT rc{};
-        EXPECT_TRUE(ListCtrl().GetItemRect(nRow, &rc, LVIR_LABEL));
-        return InFrame(List(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-    }
-
-    QPoint TreePoint(const std::u16string& path)
-    {
-        HTREEITEM hItem = TreeItem(path);
-        EXPECT_NE(hItem, nullptr) << Narrow(path);
-        RECT rc{};
-        EXPECT_TRUE(Tree()->GetTreeCtrl().GetItemRect(hItem, &rc, TRUE));
-        return InFrame(Tree(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-    }
-
-    // Below the last row of the list.
-    QPoint BelowRows()
-    {
-        RECT rc{};
-        List()->GetClientRect(&rc);
-        return InFrame(List(), POINT{rc.right / 2, rc.bottom - 4});
     }
 
     // Presses at `from`, moves past the drag distance and on to `to` in a few steps, and
@@ -87,15 +50,6 @@ protected:
         }
         QTest::mouseRelease(frame, Qt::LeftButton, atRelease, to);
         PumpEvents();
-    }
-
-    void ExpectNoDrag()
-    {
-        EXPECT_EQ(Frame()->m_pDragList, nullptr);
-        EXPECT_EQ(Frame()->m_pDragView, nullptr);
-        EXPECT_EQ(Frame()->m_pDragImage, nullptr);
-        EXPECT_EQ(CWnd::GetCapture(), nullptr);
-        EXPECT_FALSE(AfxGetDragImageInfo().bRunning);
     }
 };
 

@@ -6,14 +6,18 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/MainFrame.h"
 #include "fileops/FileList.h"
 #include "list/FolderView.h"
 #include "platform/afx/clipboard.h"
+#include "platform/afx/drag_image.h"
 #include "tests/list/list_support.h"
 #include "tests/support/app/app_fixture.h"
 #include "tree/BrowserView.h"
@@ -130,5 +134,56 @@ protected:
         return block.size() < at + 4
                    ? 0xFFFFFFFF
                    : block[at] | block[at + 1] << 8 | block[at + 2] << 16 | static_cast<DWORD>(block[at + 3]) << 24;
+    }
+};
+
+// Where the pointer goes in the frame: points of rows and tree items, and the state of a
+// drag, which must be gone however it ended.
+class PointerTest : public TransferTest {
+protected:
+    QWidget* FrameWidget() const { return static_cast<QWidget*>(Frame()->GetWidget()); }
+    // The mouse goes through the window system, so that the capture decides where it lands.
+    QWindow* FrameWindow() const { return FrameWidget()->windowHandle(); }
+
+    // A point of a window's client area in the frame widget's coordinates.
+    QPoint InFrame(CWnd* pWnd, POINT pt) const
+    {
+        pWnd->ClientToScreen(&pt);
+        return FrameWidget()->mapFromGlobal(QPoint(pt.x, pt.y));
+    }
+
+    QPoint RowPoint(const std::u16string& name)
+    {
+        const int nRow = Row(name);
+        EXPECT_GE(nRow, 0) << Narrow(name);
+        RECT rc{};
+        EXPECT_TRUE(ListCtrl().GetItemRect(nRow, &rc, LVIR_LABEL));
+        return InFrame(List(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    }
+
+    QPoint TreePoint(const std::u16string& path)
+    {
+        HTREEITEM hItem = TreeItem(path);
+        EXPECT_NE(hItem, nullptr) << Narrow(path);
+        RECT rc{};
+        EXPECT_TRUE(Tree()->GetTreeCtrl().GetItemRect(hItem, &rc, TRUE));
+        return InFrame(Tree(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    }
+
+    // Below the last row of the list.
+    QPoint BelowRows()
+    {
+        RECT rc{};
+        List()->GetClientRect(&rc);
+        return InFrame(List(), POINT{rc.right / 2, rc.bottom - 4});
+    }
+
+    void ExpectNoDrag()
+    {
+        EXPECT_EQ(Frame()->m_pDragList, nullptr);
+        EXPECT_EQ(Frame()->m_pDragView, nullptr);
+        EXPECT_EQ(Frame()->m_pDragImage, nullptr);
+        EXPECT_EQ(CWnd::GetCapture(), nullptr);
+        EXPECT_FALSE(AfxGetDragImageInfo().bRunning);
     }
 };

@@ -426,7 +426,9 @@ TEST_F(Clipboard, FilesFromOtherProgramsReadBackAsABlockOnTheDevice)
         bool bData;
         DWORD dwCut;
         std::vector<std::u16string> items;
+        std::vector<UINT> leftOut = {};  // the reasons of the files not taken, in order
     };
+    const QByteArray tooLong(300, 'n');
     const QString gnome = QString::fromLatin1(kGnome);
     const QString uris = QString::fromLatin1(kUriList);
     const QString kde = QString::fromLatin1(kKdeCut);
@@ -453,14 +455,31 @@ TEST_F(Clipboard, FilesFromOtherProgramsReadBackAsABlockOnTheDevice)
          1,
          {u"\\dir\\x", u"\\a.txt"}},
         {"localhost", {{uris, "file://localhost" + root + "/a.txt\r\n"}}, true, 0, {u"\\a.txt"}},
-        {"another host", {{uris, "file://otherhost" + root + "/a.txt\r\n" + r + "/dir\r\n"}}, true, 0, {u"\\dir"}},
-        {"outside the root", {{uris, "file://" + outer + "/secret.txt\r\n" + r + "/a.txt\r\n"}}, true, 0, {u"\\a.txt"}},
+        {"another host",
+         {{uris, "file://otherhost" + root + "/a.txt\r\n" + r + "/dir\r\n"}},
+         true,
+         0,
+         {u"\\dir"},
+         {FOREIGN_NOT_LOCAL}},
+        {"outside the root",
+         {{uris, "file://" + outer + "/secret.txt\r\n" + r + "/a.txt\r\n"}},
+         true,
+         0,
+         {u"\\a.txt"},
+         {FOREIGN_OUTSIDE_ROOT}},
         {"dot dot escaping the root",
          {{uris, r + "/../secret.txt\r\n" + r + "/dir/../a.txt\r\n"}},
          true,
          0,
-         {u"\\a.txt"}},
-        {"a missing file", {{uris, r + "/missing.txt\r\n" + r + "/a.txt\r\n"}}, true, 0, {u"\\a.txt"}},
+         {u"\\a.txt"},
+         {FOREIGN_OUTSIDE_ROOT}},
+        {"a missing file",
+         {{uris, r + "/missing.txt\r\n" + r + "/a.txt\r\n"}},
+         true,
+         0,
+         {u"\\a.txt"},
+         {FOREIGN_NOT_FOUND}},
+        {"a name too long for the device", {{uris, r + "/" + tooLong + "\r\n"}}, false, 0, {}, {FOREIGN_TOO_LONG}},
         {"percent-encoded names",
          {{uris, r + "/caf%C3%A9\r\n" + r + "/hash%23.txt\r\n" + r + "/bad%FF\r\n" + r + "/dir/%78\r\n"}},
          true,
@@ -481,7 +500,9 @@ TEST_F(Clipboard, FilesFromOtherProgramsReadBackAsABlockOnTheDevice)
                      "/a%00b\r\nnot a url\r\n"}},
          false,
          0,
-         {}},
+         {},
+         {FOREIGN_OUTSIDE_ROOT, FOREIGN_NOT_LOCAL, FOREIGN_IS_ROOT, FOREIGN_IS_ROOT, FOREIGN_NOT_LOCAL,
+          FOREIGN_NOT_LOCAL, FOREIGN_NOT_LOCAL, FOREIGN_NOT_LOCAL, FOREIGN_NOT_LOCAL}},
         {"an unreadable GNOME form, no uri-list", {{gnome, "move\n" + r + "/a.txt"}}, false, 0, {}},
     };
     for (const Case& c : cases) {
@@ -501,6 +522,12 @@ TEST_F(Clipboard, FilesFromOtherProgramsReadBackAsABlockOnTheDevice)
             ASSERT_EQ(block.folders.size(), 1u);
             EXPECT_EQ(block.folders[0].path, slash == 0 ? u"\\" : first.substr(0, slash));
         }
+        std::vector<ForeignItem> leftOut;
+        ASSERT_TRUE(GetClipboardLeftOut(leftOut));
+        std::vector<UINT> reasons;
+        for (const ForeignItem& item : leftOut)
+            reasons.push_back(item.nReason);
+        EXPECT_EQ(reasons, c.leftOut);
         ASSERT_TRUE(CloseClipboard());
     }
 }

@@ -88,7 +88,9 @@ TEST_F(ListCtrlTest, DragImageIsTheRowsIconAndLabelAtTheirPlace)
         const QPoint iconMiddle((icon.left + icon.right) / 2 - corner.x, (icon.top + icon.bottom) / 2 - corner.y);
         ASSERT_TRUE(image.rect().contains(iconMiddle)) << type;
         EXPECT_EQ(image.pixel(iconMiddle), qRgb(255, 0, 0)) << type;
-        EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, 0)), 0) << "no selection behind the item " << type;
+        // Beside the short label, below the icon's right edge in the large icons.
+        EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0)
+            << "no selection behind the item " << type;
     }
     EXPECT_EQ(List().CreateDragImage(-1, nullptr), nullptr);
     EXPECT_EQ(List().CreateDragImage(3, nullptr), nullptr);

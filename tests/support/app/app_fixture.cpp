@@ -202,6 +202,7 @@ int ScriptedPresenter::ShowOperationMessage(const OperationMessage& message, LPC
     const int nAnswer = ShowMessageBox(message.pszText, lpszCaption, message.nType);
     boxes.back().reason = message.pszReason ? message.pszReason : u"";
     boxes.back().bOffersStop = message.bOfferStop != FALSE;
+    boxes.back().details = message.pszDetails ? message.pszDetails : u"";
     return nAnswer;
 }
 

@@ -73,6 +73,7 @@ struct MessageBoxRecord {
     // A file operation's box: why, and whether it offered to stop.
     std::u16string reason = {};
     bool bOffersStop = false;
+    std::u16string details = {};  // the lines below the sentence, one item each
 };
 
 // One popup menu the system showed: where, and its items in order (separators with id 0),

@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QHelpEvent>
+#include <QListView>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -16,6 +17,7 @@
 #include "platform/afx/listctrl.h"
 
 struct ImageListData;
+class ListThumbnails;
 
 inline constexpr UINT kRowStateBits = LVIS_SELECTED | LVIS_CUT | LVIS_DROPHILITED;
 
@@ -89,6 +91,12 @@ public:
     ImageListData* m_pSmall = nullptr;
     ImageListData* m_pLarge = nullptr;
     bool m_bLargeIcons = false;
+    // The pictures shown in place of the large icons, when the list has a file source.
+    ListThumbnails* m_pThumbs = nullptr;
+    // The width of the widest label in pixels, kept while the small icons or list view
+    // shows (m_bMeasureLabels); -1 when it has to be measured again.
+    int m_nWidestLabel = -1;
+    bool m_bMeasureLabels = false;
     // Between the first change with redraw off and redraw on, the model is in one reset.
     bool m_bBatch = false;
 
@@ -101,10 +109,43 @@ class ListDelegate : public QStyledItemDelegate {
 public:
     explicit ListDelegate(ListModel* pModel, QObject* parent) : QStyledItemDelegate(parent), m_pModel(pModel) {}
 
+    // How the item is drawn, from the view's option for it.
+    QStyleOptionViewItem ItemOption(const QStyleOptionViewItem& viewOption, const QModelIndex& index) const
+    {
+        QStyleOptionViewItem option = viewOption;
+        initStyleOption(&option, index);
+        return option;
+    }
+
+    // The icon views lay their cells out in a grid of one size: every item has it, so
+    // that a folder of many entries is laid out without measuring each.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (const auto* pView = qobject_cast<const QListView*>(option.widget); pView && pView->gridSize().isValid())
+            return pView->gridSize();
+        return QStyledItemDelegate::sizeHint(option, index);
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
+        // Icons and pictures of every size take the view's square, so that labels line up.
+        const QSize square = option->decorationSize;
         QStyledItemDelegate::initStyleOption(option, index);
+        if (m_pModel->m_bLargeIcons) {
+            // A row without an icon keeps its label under the empty square all the same.
+            if (square.isValid()) {
+                option->decorationSize = square;
+                option->features |= QStyleOptionViewItem::HasDecoration;
+            }
+            // Under the icon from the top, as one line or two, cut only after the second.
+            option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+            const QStyle* style = option->widget ? option->widget->style() : nullptr;
+            const int margin = style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1
+                                     : 3;
+            if (option->rect.width() > 2 * margin)
+                option->text = TwoLines(option->text, option->font, option->rect.width() - 2 * margin);
+        }
         const int row = index.row();
         if (row < 0 || row >= static_cast<int>(m_pModel->m_rows.size()))
             return;
@@ -130,14 +171,21 @@ protected:
         const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
         // The style's own margin on either side of the text.
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
-        if (item.text.isEmpty() || item.fontMetrics.horizontalAdvance(item.text) <= textRect.width() - 2 * margin) {
+        const bool bFits = m_pModel->m_bLargeIcons
+                               ? QString(item.text).remove(QChar::LineSeparator) == index.data().toString()
+                               : item.fontMetrics.horizontalAdvance(item.text) <= textRect.width() - 2 * margin;
+        if (item.text.isEmpty() || bFits) {
             QToolTip::hideText();
             return true;
         }
-        QToolTip::showText(event->globalPos(), item.text, view->viewport(), option.rect);
+        QToolTip::showText(event->globalPos(), index.data().toString(), view->viewport(), option.rect);
         return true;
     }
 
 private:
+    // The text in at most two lines of nWidth pixels, broken between words where it can and
+    // inside a word where it must, the second line cut with an ellipsis.
+    static QString TwoLines(const QString& text, const QFont& font, int nWidth);
+
     ListModel* m_pModel;
 };

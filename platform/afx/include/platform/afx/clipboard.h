@@ -3,6 +3,9 @@
 // files that they put there read back as such a block.
 #pragma once
 
+#include <vector>
+
+#include "platform/afx/foreign_files.h"
 #include "platform/win32/types.h"
 #include "platform/win32/window_types.h"
 
@@ -26,6 +29,9 @@ HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
 HANDLE GetClipboardData(UINT uFormat);
 // FALSE when not open.
 BOOL CloseClipboard();
+// Only while open: the files of another program that the reads of the file-list format
+// since OpenClipboard could not take, with the reasons; empty when it took them all.
+BOOL GetClipboardLeftOut(std::vector<ForeignItem>& items);
 
 // For tests: faults that a healthy desktop seldom shows. Each holds until reset.
 struct ClipboardFaults {

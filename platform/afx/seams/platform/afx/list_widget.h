@@ -12,11 +12,14 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <vector>
+
 #include "platform/afx/list_rows.h"
 #include "platform/afx/listctrl.h"
 
 class CWnd;
 class LabelEditor;
+class ListThumbnails;
 class QContextMenuEvent;
 
 // The widget's members are kept in one file for each concern: list_widget.cpp (the views, their
@@ -39,6 +42,8 @@ public:
     int ColumnWidth(int nCol) const;
     bool SetColumnWidth(int nCol, int cx);
     CImageList* SetImages(CImageList* pImageList, int nType);
+    bool SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource);
+    ListThumbnails* Thumbnails() const { return m_pThumbs; }
     int ColumnCount() const { return static_cast<int>(m_pModel->m_columns.size()); }
     // The header's format of a column: its justification and its sort mark (HDF_*).
     int HeaderFormat(int nCol) const;
@@ -106,6 +111,12 @@ private:
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void OnCurrentChanged(const QModelIndex& current);
     void RestoreColumnWidths();
+    // The icon views' cells: in large icons as wide as a label may be, wrapped to two
+    // lines; in the small icons and list views as wide as the widest label, up to a limit.
+    void UpdateGrid();
+    // A row's label was set: the list views' cells may have to grow.
+    void NoteLabel(int nRow);
+    int LabelWidth(int nRow) const;
     // Qt's sort indicator on the details view's header, from the columns' sort marks.
     void ShowSortMark();
     void ShiftRows(int nAt, int nDelta);
@@ -124,6 +135,11 @@ private:
     LabelEditor* m_pEditor;
     CImageList* m_pNormalList = nullptr;
     CImageList* m_pSmallList = nullptr;
+    ListThumbnails* m_pThumbs;
+    QTimer m_gridUpdate;
+    // The advance of each Latin-1 character in the icon view's font, for LabelWidth.
+    mutable std::vector<float> m_advances;
+    mutable QFont m_advanceFont;
     int m_nFocus = -1;
     int m_nEditRow = -1;
     bool m_bSyncPending = false;

@@ -103,6 +103,9 @@ struct NMLVDISPINFOW {
 };
 
 using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+// The file that the row with item data lParamItem shows: its device path and last-write
+// time. FALSE for a row that shows no file's picture (a folder).
+using PFNLVGETFILE = BOOL (*)(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamSource);
 
 class CListCtrl {
 public:
@@ -113,6 +116,9 @@ public:
     int GetColumnWidth(int nCol) const;
     BOOL SetColumnWidth(int nCol, int cx);
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    // Where the large icons view finds each row's file, to show the picture of a picture,
+    // or that which the desktop's thumbnailers made, in place of the icon. Null: icons only.
+    BOOL SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource);
     // The details view's column header; it lives as long as the control.
     CHeaderCtrl* GetHeaderCtrl() { return &m_header; }
 

@@ -66,6 +66,9 @@ private:
 CWinApp* AfxGetApp();
 // An application message box: caption the application's name. Returns IDOK, IDYES, ...
 int AfxMessageBox(LPCWSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
+// The same with further lines below the sentence, one item each: a few show in the box, a
+// long list folds away behind Show Details.
+int AfxMessageBoxLines(LPCWSTR lpszText, LPCWSTR lpszLines, UINT nType = MB_OK);
 // Once the QApplication exists: the core services' AppMessageBox shows its boxes through
 // AfxMessageBox (the presenter, caption the application's name).
 void AfxInstallAppMessageBox();
