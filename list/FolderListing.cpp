@@ -111,14 +111,6 @@ void DeleteItemRecord(ListItemData* pRecord)
     }
 }
 
-// The date text of the local minute converted last.
-constexpr std::uint64_t kTicksPerMinute = 600000000;  // of 100 ns
-struct {
-    bool bValid = false;
-    std::uint64_t nMinute = 0;
-    WCHAR szText[32];
-} g_lastDate;
-
 }  // namespace
 
 BOOL SetRecordName(ListItemData* pRecord, LPCWSTR pszName)
@@ -243,10 +235,13 @@ void CFolderView::AddItem(int index, const WIN32_FIND_DATAW* pFindData)
     if (list.InsertItem(&item) < 0)
         return;
 
-    if (!(pFindData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        list.SetItemText(index, 1, row.szSize);
-    list.SetItemText(index, 2, row.szType);
-    list.SetItemText(index, 3, row.szDate);
+    // A new row's texts are empty already: a folder's size and a date beyond the calendar
+    // cost nothing.
+    for (int nColumn = kColumnName + 1; nColumn < kColumnCount; ++nColumn) {
+        LPCWSTR pszText = kFolderColumns[nColumn].pfnText(row);
+        if (pszText[0])
+            list.SetItemText(index, nColumn, pszText);
+    }
 
     ListItemData* pRecord = NewItemRecord(pFindData->cFileName);
     if (!pRecord)
@@ -281,8 +276,6 @@ BOOL CFolderView::GetRowFile(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FIL
 
 int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData, RowText* pRowText)
 {
-    const bool bFolder = (pFindData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-
     // An entry whose path does not fit gets no shell lookup: icon 0 and no type, as for a
     // failed one. The find record already tells a folder from a file, so the shell takes
     // that from its attributes and does not look the entry up a second time.
@@ -302,34 +295,9 @@ int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData
             pRowText->szName[pDot - pRowText->szName] = 0;
     }
 
-    pRowText->szSize[0] = 0;
-    if (!bFolder) {
-        // The whole size: a file of 4 GiB must not show as 0, nor one of 5 GiB as 1 GiB.
-        const std::uint64_t nSize = static_cast<std::uint64_t>(pFindData->nFileSizeHigh) << 32 |
-                                    pFindData->nFileSizeLow;
-        if (nSize <= 1024)
-            FormatText(pRowText->szSize, u"%u", static_cast<unsigned int>(nSize));
-        else
-            FormatText(pRowText->szSize, u"%dK", static_cast<long long>((nSize + 1023) / 1024));
-    }
-
-    // A time the calendar cannot show (beyond the device's range) gets no date text. The
-    // text shows whole minutes of local time, and the entries of a folder are often written
-    // within one minute: the last minute's text is used again for the same local minute.
-    pRowText->szDate[0] = 0;
-    FILETIME ftLocal;
-    SYSTEMTIME st;
-    if (FileTimeToLocalFileTime(&pFindData->ftLastWriteTime, &ftLocal)) {
-        const std::uint64_t nMinute =
-            ((static_cast<std::uint64_t>(ftLocal.dwHighDateTime) << 32) | ftLocal.dwLowDateTime) / kTicksPerMinute;
-        if (g_lastDate.bValid && g_lastDate.nMinute == nMinute) {
-            CopyText(pRowText->szDate, g_lastDate.szText);
-        } else if (FileTimeToSystemTime(&ftLocal, &st)) {
-            FormatText(pRowText->szDate, u"%d/%d/%d %d:%02d%s", static_cast<int>(st.wMonth), static_cast<int>(st.wDay),
-                       st.wYear % 100, st.wHour % 12, static_cast<int>(st.wMinute), st.wHour < 12 ? u"a" : u"p");
-            g_lastDate.bValid = CopyText(g_lastDate.szText, pRowText->szDate);
-            g_lastDate.nMinute = nMinute;
-        }
+    for (const FolderColumn& column : kFolderColumns) {
+        if (column.pfnFormat)
+            column.pfnFormat(*pFindData, *pRowText);
     }
     return 0;
 }

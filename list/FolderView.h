@@ -1,6 +1,6 @@
 // CFolderView: the right-hand pane, a list view over the entries of one folder. Its
 // members are spread over one source per concern: FolderView.cpp (life and message map),
-// FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp, FolderOptions.cpp,
+// FolderColumns.cpp, FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp, FolderOptions.cpp,
 // FolderCommands.cpp, FolderProperties.cpp and FolderContextMenu.cpp, and in transfer/
 // FolderClipboard.cpp (the clipboard) and FolderDrag.cpp (drag and drop).
 #pragma once
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dialogs/OptionsDlg.h"
+#include "list/FolderColumns.h"
 #include "platform/afx/ctrlview.h"
 #include "platform/afx/geometry.h"
 #include "platform/afx/imagelist.h"
@@ -41,15 +42,6 @@ inline ULONGLONG RecordSize(const ListItemData* pRecord)
 // Gives a record of the view's own a new whole name (a rename), at most MAX_PATH - 1 code
 // units. FALSE, with the record unchanged, for a name that does not fit or no memory.
 BOOL SetRecordName(ListItemData* pRecord, LPCWSTR pszName);
-
-// The texts of one row.
-struct RowText {
-    int nIcon;
-    WCHAR szName[MAX_PATH];  // the label
-    WCHAR szSize[20];        // empty for a folder
-    WCHAR szType[MAX_PATH];
-    WCHAR szDate[32];
-};
 
 class CFolderView : public CListView {
     DECLARE_DYNCREATE(CFolderView)
@@ -121,7 +113,7 @@ public:
     CBrowserView* m_pBrowserView;  // the tree pane; not owned
     COptionsDlg m_dlgOptions;      // its members are the live display options
     int m_nSortState;              // direction bits, one per sort column
-    int m_nSortColumn;             // 0 name, 1 size, 2 type, 3 date
+    int m_nSortColumn;             // the sort key of a column (FolderColumns.h)
     CImageList m_SmallImageList;
     WCHAR m_szFolder[MAX_PATH];  // the folder listed; empty is the root
     CFileList** m_ppDragList;    // the main frame's m_pDragList

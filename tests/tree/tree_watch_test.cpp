@@ -137,10 +137,10 @@ TEST_F(TreeWatchTest, AfterLostChangesTheListEqualsAFreshListing)
     EXPECT_FALSE(DeviceFaultSettings().bFolderWatchOverflow);
 
     std::vector<std::vector<std::u16string>> shown;
-    for (int nColumn = 0; nColumn < 4; ++nColumn)
+    for (int nColumn = 0; nColumn < kColumnCount; ++nColumn)
         shown.push_back(ColumnTexts(List(), nColumn));
     ASSERT_TRUE(FillList());
-    for (int nColumn = 0; nColumn < 4; ++nColumn)
+    for (int nColumn = 0; nColumn < kColumnCount; ++nColumn)
         EXPECT_EQ(shown[static_cast<std::size_t>(nColumn)], ColumnTexts(List(), nColumn)) << "column " << nColumn;
 }
 
