@@ -12,21 +12,7 @@ constexpr const WCHAR* kSection = u"FolderView";
 constexpr UINT kSmallImageListFlags = 0x105;
 constexpr UINT kLargeImageListFlags = 0x104;
 
-struct ColumnSetup {
-    LPCWSTR pszHeading;
-    int nFormat;
-    LPCWSTR pszEntry;
-    int nDefaultWidth;
-};
-
 constexpr int kMaxColumnWidth = 4096;
-
-constexpr ColumnSetup kColumns[] = {
-    {u"Name", LVCFMT_LEFT, u"Column0", 140},
-    {u"Size", LVCFMT_RIGHT, u"Column1", 37},
-    {u"Type", LVCFMT_LEFT, u"Column2", 66},
-    {u"Modified", LVCFMT_LEFT, u"Column3", 90},
-};
 
 int ReadSetting(LPCWSTR pszEntry, int nDefault)
 {
@@ -59,9 +45,9 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
         pContext->m_pLastView = this;
 
     CListCtrl& list = GetListCtrl();
-    for (int i = 0; i < 4; ++i) {
-        const ColumnSetup& column = kColumns[i];
-        int nWidth = ReadSetting(column.pszEntry, column.nDefaultWidth);
+    for (int i = 0; i < kColumnCount; ++i) {
+        const FolderColumn& column = kFolderColumns[i];
+        int nWidth = ReadSetting(column.pszWidthEntry, column.nDefaultWidth);
         // No column is narrower than nothing, and none wider than any screen: such a width
         // is not a setting, and would be written back at every close.
         if (nWidth < 0 || nWidth > kMaxColumnWidth)
@@ -157,8 +143,8 @@ void CFolderView::SaveSettings()
     WriteSetting(u"Style", static_cast<int>(dwStyle));
     if ((dwStyle & LVS_TYPEMASK) == LVS_REPORT) {
         const CListCtrl& list = GetListCtrl();
-        for (int i = 0; i < 4; ++i)
-            WriteSetting(kColumns[i].pszEntry, list.GetColumnWidth(i));
+        for (int i = 0; i < kColumnCount; ++i)
+            WriteSetting(kFolderColumns[i].pszWidthEntry, list.GetColumnWidth(i));
     }
     WriteSetting(u"Hidden", m_dlgOptions.m_nHidden);
     WriteSetting(u"HideROM", m_dlgOptions.m_bHideROM);

@@ -543,6 +543,7 @@ bool TimeProcess(const Side& side, Sample& sample)
         return false;
     }
     const double start = Now();
+    sample.startMs = start;
     const pid_t pid = ::fork();
     if (pid < 0) {
         std::fprintf(stderr, "%s: fork: %s\n", g_programName, std::strerror(errno));
@@ -581,6 +582,8 @@ bool TimeProcess(const Side& side, Sample& sample)
     sample.wallMs = Now() - start;
     sample.ms = sample.wallMs;
     sample.peakKb = usage.ru_maxrss;
+    const auto msOf = [](const struct timeval& tv) { return tv.tv_sec * 1000.0 + tv.tv_usec / 1000.0; };
+    sample.cpuMs = msOf(usage.ru_utime) + msOf(usage.ru_stime);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s: %s did not finish cleanly (status %d)\n", g_programName, argv[0], status);
         return false;

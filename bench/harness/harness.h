@@ -176,6 +176,8 @@ struct Sample {
     double wallMs = 0;   // the whole process, fork to reaping
     long peakKb = 0;     // the child's peak resident set (wait4), unless a report replaces it;
                          // it includes the launcher's pages, which the child holds from fork
+    double cpuMs = 0;    // the child's user and system time on every thread (wait4)
+    double startMs = 0;  // Now() just before the fork, for a child that reports when it got somewhere
     std::string output;  // the child's standard output, when it has a report
 };
 

@@ -89,6 +89,7 @@ ListWidget::ListWidget(CWnd* pWnd, QWidget* parent)
     connect(m_pSelection, &QItemSelectionModel::selectionChanged, this, &ListWidget::OnSelectionChanged);
     connect(m_pSelection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { OnCurrentChanged(current); });
+    connect(&m_freeRows, &QTimer::timeout, this, [this] { FreeSomeRows(); });
     m_clickEdit.setSingleShot(true);
     connect(&m_clickEdit, &QTimer::timeout, this, [this] {
         const int row = m_nClickEditRow;

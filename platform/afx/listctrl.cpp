@@ -230,10 +230,10 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
     return pList && pList->Sort(pfnCompare, static_cast<LPARAM>(dwData));
 }
 
-BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, int nSortedItems)
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, int nSortedItems, PFNLVSORTKEY pfnKey)
 {
     ListWidget* pList = List(m_pWnd);
-    return pList && pList->Merge(pfnCompare, static_cast<LPARAM>(dwData), nSortedItems);
+    return pList && pList->Merge(pfnCompare, static_cast<LPARAM>(dwData), nSortedItems, pfnKey);
 }
 
 BOOL CListCtrl::EditLabel(int nItem)

@@ -69,6 +69,7 @@ TEST_F(FrameTest, CommandsReachThePaneThatHandlesThemFromEitherPane)
         // The tree's Refresh: a folder made outside appears.
         device.Folder(pFocus == Tree() ? "FromTree" : "FromList");
         ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+        ASSERT_TRUE(WaitForTreeLoad());
         EXPECT_NE(TreeItem(pFocus == Tree() ? u"\\FromTree" : u"\\FromList"), nullptr);
     }
     EXPECT_TRUE(presenter.boxes.empty());
@@ -132,7 +133,7 @@ TEST_F(FrameTest, AcceleratorsRouteLikeCommandsAndAreSilentWhileALabelIsEdited)
 
     Frame()->m_bLabelEditing = FALSE;
     Key(Qt::Key_F5);
-    EXPECT_NE(TreeItem(u"\\New"), nullptr) << "F5 in the list refreshes the tree";
+    EXPECT_TRUE(WaitFor([&] { return TreeItem(u"\\New") != nullptr; })) << "F5 in the list refreshes the tree";
 }
 
 TEST_F(FrameTest, TabMovesTheFocusToTheOtherPane)

@@ -103,6 +103,10 @@ struct NMLVDISPINFOW {
 };
 
 using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+// A key of the item data that agrees with the comparison: where two keys differ, the
+// comparison orders the items as the keys do; where they are equal, it decides alone. A
+// sort calls it once per row instead of reading every row's data at each comparison.
+using PFNLVSORTKEY = DWORD (*)(LPARAM lParam, LPARAM lParamSort);
 // The file that the row with item data lParamItem shows: its device path and last-write
 // time. FALSE for a row that shows no file's picture (a folder).
 using PFNLVGETFILE = BOOL (*)(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamSource);
@@ -150,7 +154,8 @@ public:
     // The same order for a list whose rows before nSortedItems are in it already (a listing
     // that arrives in parts): the rest are sorted and merged among them, at the cost of
     // the rows added rather than of the whole list.
-    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, int nSortedItems);
+    // With pfnKey, each row's key is computed once, kept, and compared first.
+    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, int nSortedItems, PFNLVSORTKEY pfnKey = nullptr);
     // Starts editing the row's label in place; the view gets LVN_BEGINLABELEDITW.
     BOOL EditLabel(int nItem);
     BOOL IsEditingLabel() const;

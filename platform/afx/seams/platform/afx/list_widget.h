@@ -59,9 +59,9 @@ public:
     bool SetState(int nRow, UINT nState, UINT nMask);
     int NextItem(int nRow, int nFlags) const;
     UINT SelectedCount() const;
-    bool Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort);
+    bool Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, PFNLVSORTKEY pfnKey = nullptr);
     // Rows before nSorted are in order already: the rest are sorted and merged among them.
-    bool Merge(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, int nSorted);
+    bool Merge(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, int nSorted, PFNLVSORTKEY pfnKey = nullptr);
 
     bool EditLabel(int nRow);
     bool IsEditing() const;
@@ -111,6 +111,9 @@ private:
     bool BeginReorder();
     void EndReorder(bool bSignals, int nNewFocus);
 
+    // Keys the rows before nEnd that have none (all of them for another key or another
+    // lParamSort); false, with every key dropped, for no key.
+    bool KeyRows(PFNLVSORTKEY pfnKey, LPARAM lParamSort, std::size_t nEnd);
     void BeginChange();
     void EndBatch();
     void ScheduleSync();
@@ -161,4 +164,8 @@ private:
     bool m_bEditOnRelease = false;
     int m_nClickEditRow = -1;
     QTimer m_clickEdit;
+    // The rows of a large list deleted at once, whose texts are freed a part at a time.
+    std::vector<ListRow> m_rowsToFree;
+    QTimer m_freeRows;
+    void FreeSomeRows();
 };
