@@ -107,10 +107,14 @@ public:
         m_strFolder = strFolder;
         m_nErrno = nErrno;
         m_bNoLookup = bNoLookup;
+        m_bAny.store(!strFolder.empty(), std::memory_order_relaxed);
     }
     // Called by the device as it starts a search of pszFolder: whether it is refused, and how.
     bool Refused(const std::u16string& strFolder, int* pnErrno, bool* pbNoLookup)
     {
+        // Every folder of the tree's load asks: without a lock while nothing is refused.
+        if (!m_bAny.load(std::memory_order_relaxed))
+            return false;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_strFolder.empty() || strFolder != m_strFolder)
             return false;
@@ -124,6 +128,7 @@ private:
     std::u16string m_strFolder;
     int m_nErrno = 0;
     bool m_bNoLookup = false;
+    std::atomic<bool> m_bAny{false};
 };
 
 struct DeviceFaults {
