@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -450,11 +451,10 @@ bool Advance(Search& search, WIN32_FIND_DATAW& data)
 // Whether a test has the search of the folder that the pattern lpFileName lies in refused.
 bool RefusedSearch(LPCWSTR lpFileName, int* pnErrno, bool* pbNoLookup)
 {
-    const std::u16string pattern(lpFileName);
+    const std::u16string_view pattern(lpFileName);
     const std::size_t nSlash = pattern.rfind(u'\\');
-    return nSlash != std::u16string::npos &&
-           DeviceFaultSettings().folderRefusal.Refused(nSlash == 0 ? std::u16string(u"\\") : pattern.substr(0, nSlash),
-                                                       pnErrno, pbNoLookup);
+    return nSlash != std::u16string_view::npos && DeviceFaultSettings().folderRefusal.Refused(
+                                                      pattern.substr(0, nSlash == 0 ? 1 : nSlash), pnErrno, pbNoLookup);
 }
 
 // A path without a wildcard: that one entry, with a handle that has nothing more to find.

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 // A setting that the device's own threads read, and may clear, while a test has set it.
 template <typename T> class SharedFault {
@@ -110,7 +111,7 @@ public:
         m_bAny.store(!strFolder.empty(), std::memory_order_relaxed);
     }
     // Called by the device as it starts a search of pszFolder: whether it is refused, and how.
-    bool Refused(const std::u16string& strFolder, int* pnErrno, bool* pbNoLookup)
+    bool Refused(std::u16string_view strFolder, int* pnErrno, bool* pbNoLookup)
     {
         // Every folder of the tree's load asks: without a lock while nothing is refused.
         if (!m_bAny.load(std::memory_order_relaxed))
