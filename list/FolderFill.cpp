@@ -109,8 +109,15 @@ void CListFill::Enumerate(BOOL bWait)
                 break;
         }
     }
+    // A search ends with "no more" (or, for an empty folder, "none found"); anything else
+    // is a folder that could not be read, which the view says rather than look empty.
+    const DWORD dwEnd = bFound ? ERROR_SUCCESS : GetLastError();
     delete pFindData;
     finder.Close();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_dwReadError = dwEnd == ERROR_NO_MORE_FILES || dwEnd == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : dwEnd;
+    }
     File(batch, TRUE, bWait);
 }
 
@@ -205,9 +212,11 @@ void CFolderView::StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep)
         hOldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     }
     if (!bSameFolder) {
-        // Another folder: none of the rows of before stays while it fills.
+        // Another folder: none of the rows of before stays while it fills, nor what was
+        // said of the folder before.
         SetRedraw(FALSE);
         ClearRows();
+        GetListCtrl().SetEmptyText(nullptr);
         SetRedraw(TRUE);
     }
     auto pFill = std::shared_ptr<CListFill>(
@@ -368,5 +377,26 @@ void CFolderView::EndFill()
             list.EnsureVisible(nTop, FALSE);
         }
     }
+    ShowReadError(pFill->m_dwReadError);
     SetCursor(pFill->m_hOldCursor);
+}
+
+void CFolderView::ShowReadError(DWORD dwError)
+{
+    CListCtrl& list = GetListCtrl();
+    if (dwError == ERROR_SUCCESS) {
+        list.SetEmptyText(nullptr);
+        return;
+    }
+    // The search names the folder it lies in when the folder itself is gone.
+    if (dwError == ERROR_PATH_NOT_FOUND)
+        dwError = ERROR_FILE_NOT_FOUND;
+    WCHAR szReason[MAX_PATH];
+    if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError, 0, szReason,
+                        MAX_PATH, nullptr))
+        szReason[0] = 0;
+    WCHAR szText[MAX_PATH + 64];
+    if (!szReason[0] || FormatText(szText, u"This folder cannot be read: %s", szReason) < 0)
+        CopyText(szText, u"This folder cannot be read.");
+    list.SetEmptyText(szText);
 }

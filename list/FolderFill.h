@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/win32/errors.h"
 #include "platform/win32/types.h"
 #include "platform/win32/window_types.h"
 
@@ -82,6 +83,9 @@ public:
     DWORD m_dwLastCame = 0;       // GetTickCount at the start, then when entries last came in
     // Nothing came for a few seconds: the wait cursor has ended, the list shows nothing.
     BOOL m_bNotResponding = FALSE;
+    // Why the folder could not be read (ERROR_SUCCESS: it was, to its end): set by the
+    // worker before it files its last entry, read by the view once it has taken it.
+    DWORD m_dwReadError = ERROR_SUCCESS;
 
     // The enumeration itself, on the worker, or on the caller's thread where no worker is
     // to be had (bWait FALSE: it then never waits for the view to take what it filed).

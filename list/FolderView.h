@@ -200,6 +200,9 @@ private:
     void StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep);
     // The last slice is in: what the fill keeps of the rows before, and the cursor back.
     void EndFill();
+    // What the list's empty area says of a folder whose listing failed with dwError;
+    // nothing for ERROR_SUCCESS.
+    void ShowReadError(DWORD dwError);
     // Drops the fill in flight, if any.
     void StopFill();
 

@@ -58,6 +58,32 @@ BOOL CListCtrl::SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource)
     return pList && pList->SetFileSource(pfn, lParamSource);
 }
 
+BOOL CListCtrl::SetEmptyText(LPCWSTR lpszText)
+{
+    ListWidget* pList = List(m_pWnd);
+    if (!pList)
+        return FALSE;
+    pList->SetEmptyText(lpszText ? QString::fromUtf16(lpszText) : QString());
+    return TRUE;
+}
+
+int CListCtrl::GetEmptyText(LPWSTR lpszText, int nLen) const
+{
+    if (!lpszText || nLen <= 0)
+        return 0;
+    lpszText[0] = 0;
+    ListWidget* pList = List(m_pWnd);
+    if (!pList)
+        return 0;
+    const QString& text = pList->EmptyText();
+    if (text.size() >= nLen)
+        return 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        lpszText[i] = text.at(i).unicode();
+    lpszText[text.size()] = 0;
+    return static_cast<int>(text.size());
+}
+
 int CListCtrl::GetItemCount() const
 {
     ListWidget* pList = List(m_pWnd);

@@ -64,6 +64,16 @@ DWORD FolderBitsOf(int dirFd, const char* name, const std::u16string& deviceName
     return data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Whether this process may look up the folder's entries: without that (execute) permission
+// its names lead nowhere. Most folders let everyone search them, which their status tells;
+// only the others are asked of the host.
+bool MaySearch(int fd, const struct statx* pSt)
+{
+    if (pSt && (pSt->stx_mask & STATX_MODE) && (pSt->stx_mode & 0111) == 0111)
+        return true;
+    return ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0 || errno != EACCES;
+}
+
 }  // namespace
 
 BOOL ListSubfolders(LPCWSTR pszFolder, HANDLE hWatchSet, PFN_SUBFOLDER pfnFound, void* pvContext,
@@ -77,6 +87,11 @@ BOOL ListSubfolders(LPCWSTR pszFolder, HANDLE hWatchSet, PFN_SUBFOLDER pfnFound,
         if (!ResolvePath(pszFolder, path))
             return FALSE;
         const std::string relative = path.bRoot ? "." : path.parent == "." ? path.name : path.parent + '/' + path.name;
+        int nRefusedErrno = 0;
+        bool bNoLookup = false;
+        const bool bRefused = DeviceFaultSettings().folderRefusal.Refused(pszFolder, &nRefusedErrno, &bNoLookup);
+        if (bRefused && nRefusedErrno != 0)
+            return Fail(ErrorFromErrno(nRefusedErrno));
         // Not through a final link: the folder's times are its own, as GetFolderWriteTime
         // gives them.
         Fd folder(OpenBeneath(relative, O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
@@ -94,10 +109,12 @@ BOOL ListSubfolders(LPCWSTR pszFolder, HANDLE hWatchSet, PFN_SUBFOLDER pfnFound,
             pListing->dwWatchError = GetLastError();
         }
         struct statx st;
-        if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_MTIME | STATX_CTIME, &st) == 0) {
+        if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_MTIME | STATX_CTIME | STATX_MODE, &st) == 0) {
             pListing->bStamped = TRUE;
             FolderTimesOf(st, &pListing->ftWrite, &pListing->ftChange, &pListing->bSettled);
         }
+        // A folder that cannot be searched has no subfolders to show.
+        const bool bMaySearch = !(bRefused && bNoLookup) && MaySearch(fd, pListing->bStamped ? &st : nullptr);
 
         const bool bTypesUnknown = DeviceFaultSettings().bListingTypesUnknown;
         std::string hostPath = DeviceRootHostPath();
@@ -105,7 +122,7 @@ BOOL ListSubfolders(LPCWSTR pszFolder, HANDLE hWatchSet, PFN_SUBFOLDER pfnFound,
         bool bHostPath = false;
         alignas(struct dirent64) char buffer[kListingBytes];
         std::u16string name;
-        for (;;) {
+        while (bMaySearch) {
             const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
             if (n <= 0)
                 break;  // the end, or a failure: what was listed stands

@@ -330,4 +330,35 @@ TEST_F(ListCtrlTest, HundredThousandRowsWithRedrawOff)
     }
 }
 
+// The empty area's text shows in every view while the list has no rows, and never over
+// rows; it reads back as set, and whole or not at all.
+TEST_F(ListCtrlTest, TheEmptyTextShowsOnlyWhileThereAreNoRows)
+{
+    const auto shot = [this] {
+        PumpAfxEvents();
+        return m_widget->CurrentView()->viewport()->grab().toImage();
+    };
+    for (const DWORD type : {LVS_REPORT, LVS_ICON, LVS_LIST}) {
+        SCOPED_TRACE(type);
+        m_view.ModifyStyle(LVS_TYPEMASK, type);
+        ASSERT_TRUE(List().SetEmptyText(nullptr));
+        const QImage blank = shot();
+        ASSERT_TRUE(List().SetEmptyText(u"This folder cannot be read: Access is denied."));
+        EXPECT_NE(shot(), blank) << "no rows: the text shows";
+        AddRows({u"row"});
+        const QImage withText = shot();
+        List().SetEmptyText(u"");
+        EXPECT_EQ(withText, shot()) << "a row: the text does not show";
+        List().DeleteAllItems();
+        EXPECT_EQ(shot(), blank);
+    }
+
+    List().SetEmptyText(u"Why");
+    WCHAR szText[8];
+    EXPECT_EQ(List().GetEmptyText(szText, 8), 3);
+    EXPECT_EQ(std::u16string(szText), u"Why");
+    EXPECT_EQ(List().GetEmptyText(szText, 3), 0) << "cut short, it would say something else";
+    EXPECT_EQ(szText[0], 0);
+}
+
 }  // namespace list_test

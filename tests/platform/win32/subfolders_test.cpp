@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <map>
 #include <string>
 
@@ -107,6 +108,52 @@ TEST(Subfolders, FoldersItCannotOpenAsThemselvesAreRefused)
         EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
         EXPECT_TRUE(found.empty());
     }
+}
+
+// A folder that may not be searched hands over nothing, whose names the listing still has;
+// one that cannot be opened is refused with why. Through the device's refusals here, and
+// the host's own where they bind (not for the superuser).
+TEST(Subfolders, AFolderThatCannotBeSearchedHandsOverNothing)
+{
+    TempDevice dev;
+    dev.Folder("a").Folder("a/sub").Folder("a/other").Folder("open").Folder("open/sub");
+    struct Case {
+        const char* label;
+        int nErrno;
+        bool bNoLookup;
+        BOOL bListed;
+        DWORD dwError;
+    };
+    const Case cases[] = {
+        {"mode 000", EACCES, false, FALSE, ERROR_ACCESS_DENIED},
+        {"no execute", 0, true, TRUE, ERROR_SUCCESS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        DeviceFaultSettings().folderRefusal.Refuse(u"\\a", c.nErrno, c.bNoLookup);
+        Found found;
+        SUBFOLDER_LISTING listing;
+        SetLastError(0);
+        EXPECT_EQ(List(u"\\a", found, listing), c.bListed);
+        if (!c.bListed) {
+            EXPECT_EQ(GetLastError(), c.dwError);
+        }
+        EXPECT_TRUE(found.empty());
+        ASSERT_TRUE(List(u"\\open", found, listing));
+        EXPECT_EQ(found, (Found{{u"sub", kDir}}));
+        ResetDeviceFaults();
+    }
+    if (::geteuid() == 0)
+        return;  // permissions do not bind the superuser
+    dev.Mode("a", 0400);
+    Found found;
+    SUBFOLDER_LISTING listing;
+    EXPECT_TRUE(List(u"\\a", found, listing));
+    EXPECT_TRUE(found.empty()) << "names that lead nowhere";
+    dev.Mode("a", 0);
+    EXPECT_FALSE(List(u"\\a", found, listing));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    dev.Mode("a", 0700);
 }
 
 class SubfolderWatches : public ::testing::Test {

@@ -123,6 +123,11 @@ public:
     // Where the large icons view finds each row's file, to show the picture of a picture,
     // or that which the desktop's thumbnailers made, in place of the icon. Null: icons only.
     BOOL SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource);
+    // The text shown in the list's empty area while it has no rows (why a folder shows
+    // nothing); "" or null for none.
+    BOOL SetEmptyText(LPCWSTR lpszText);
+    // Copies that text into lpszText and returns its length; 0 and "" when it does not fit.
+    int GetEmptyText(LPWSTR lpszText, int nLen) const;
     // The details view's column header; it lives as long as the control.
     CHeaderCtrl* GetHeaderCtrl() { return &m_header; }
 

@@ -73,6 +73,13 @@ public:
     // image's upper-left corner in the list's coordinates: the drag image.
     QPixmap DragPixmap(int nRow, QPoint& corner);
 
+    // The text the list shows in its empty area while it has no rows ("" none): why a
+    // folder shows nothing, where that is not simply that it holds nothing.
+    void SetEmptyText(const QString& text);
+    const QString& EmptyText() const { return m_strEmpty; }
+    // Draws it over a view's viewport, after the view's own painting.
+    void PaintEmptyText(QAbstractItemView* pView);
+
     QAbstractItemView* CurrentView() const;
     // The row at the view's upper-left corner.
     int TopRow();
@@ -143,6 +150,7 @@ private:
     // The advance of each Latin-1 character in the icon view's font, for LabelWidth.
     mutable std::vector<float> m_advances;
     mutable QFont m_advanceFont;
+    QString m_strEmpty;
     int m_nFocus = -1;
     int m_nEditRow = -1;
     bool m_bSyncPending = false;

@@ -25,7 +25,8 @@ struct SUBFOLDER_LISTING {
 using PFN_SUBFOLDER = void (*)(LPCWSTR pszName, DWORD dwAttributes, void* pvContext);
 
 // Watches pszFolder in hWatchSet (when given), then takes its times, then hands each
-// subfolder to pfnFound; temporary entries of unfinished copies and moves never show. FALSE
+// subfolder to pfnFound; temporary entries of unfinished copies and moves never show, nor
+// any entry of a folder that may not be searched (no execute permission). FALSE
 // with the last error when the folder cannot be opened: a caller wanting the old way of a
 // folder reached through a link (ERROR_CANT_RESOLVE_FILENAME) reads it so. Safe on any thread.
 // With hWatchBatch (of BeginFolderWatchBatch), the watch joins that batch and hWatchSet is
