@@ -38,6 +38,11 @@ constexpr std::size_t kMostPerListing = kLargeListingBytes / 24;
 // bits). From this many entries in one listing on, a helper thread describes the listing
 // from its end while the caller's thread takes it from the start; they meet where they meet.
 constexpr std::size_t kHelpedFrom = 256;
+// A large listing on a fast file system is cut into this many runs at most: the caller's
+// thread describes the first and hands every entry out, and one helper describes each of
+// the others from its start, so that the caller, when it comes to a run, finds it done
+// and never waits entry by entry. A run is at least kHelpedFrom entries.
+constexpr std::size_t kFastRuns = 4;
 // On a file system whose calls are slow (a network or FUSE mount), from this many entries
 // on, and with this many calls in flight for the listing: the helper's from the end and
 // the rest from the front, just ahead of the caller's thread, which hands the entries out
@@ -105,6 +110,7 @@ struct Search {
     std::thread helper;
     std::vector<std::thread> frontHelpers;
     std::atomic<std::size_t> frontNext{0};
+    std::size_t runs = 0;  // of a fast listing, as cut for its helpers
     std::atomic<bool> bStop{false};
 };
 
@@ -270,6 +276,21 @@ void HelpFromEnd(Search* search)
     }
 }
 
+// A helper of a fast listing: describes run `run` of the listing from its start, until its
+// end or an entry that another thread has claimed.
+void HelpRun(Search* search, std::size_t run)
+{
+    Fd own(::openat(search->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int dirFd = own.Valid() ? own.Get() : search->dirFd;
+    const std::size_t end = search->helpedCount * (run + 1) / search->runs;
+    for (std::size_t i = search->helpedCount * run / search->runs; i < end; ++i) {
+        if (search->bStop.load(std::memory_order_relaxed))
+            return;
+        if (!Claim(search->described[i]) || !DescribeClaimed(*search, i, dirFd))
+            return;
+    }
+}
+
 // A helper of a slow listing: claims the entries just ahead of the caller's thread.
 void HelpFromFront(Search* search)
 {
@@ -345,7 +366,14 @@ void StartHelped(Search& search)
         return;
     search.bStop.store(false, std::memory_order_relaxed);
     search.frontNext.store(nDescribed, std::memory_order_relaxed);
+    static const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
+    search.runs = search.bSlow ? 0 : std::min({kFastRuns, nCores, count / kHelpedFrom});
     try {
+        if (search.runs >= 2) {
+            for (std::size_t run = 1; run < search.runs; ++run)
+                search.frontHelpers.emplace_back(HelpRun, &search, run);
+            return;
+        }
         search.helper = std::thread(HelpFromEnd, &search);
         for (std::size_t n = 1; search.bSlow && n < kSlowCallsInFlight; ++n)
             search.frontHelpers.emplace_back(HelpFromFront, &search);
