@@ -38,10 +38,11 @@ constexpr std::size_t kMostPerListing = kLargeListingBytes / 24;
 // bits). From this many entries in one listing on, a helper thread describes the listing
 // from its end while the caller's thread takes it from the start; they meet where they meet.
 constexpr std::size_t kHelpedFrom = 256;
-// A large listing on a fast file system is cut into this many runs at most: the caller's
-// thread describes the first and hands every entry out, and one helper describes each of
-// the others from its start, so that the caller, when it comes to a run, finds it done
-// and never waits entry by entry. A run is at least kHelpedFrom entries.
+// A large listing on a fast file system is cut into this many runs at most, a run at least
+// kHelpedFrom entries: a helper describes each from its end down, while the caller's thread
+// describes from the start of the listing up and hands every entry out. Where the caller
+// meets a helper, the rest of that run is done; a helper that started late has the caller
+// take more of its run, and none waits on another entry by entry.
 constexpr std::size_t kFastRuns = 4;
 // On a file system whose calls are slow (a network or FUSE mount), from this many entries
 // on, and with this many calls in flight for the listing: the helper's from the end and
@@ -276,14 +277,14 @@ void HelpFromEnd(Search* search)
     }
 }
 
-// A helper of a fast listing: describes run `run` of the listing from its start, until its
-// end or an entry that another thread has claimed.
+// A helper of a fast listing: describes run `run` of the listing from its end down, until
+// its start or an entry that another thread has claimed.
 void HelpRun(Search* search, std::size_t run)
 {
     Fd own(::openat(search->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const int dirFd = own.Valid() ? own.Get() : search->dirFd;
-    const std::size_t end = search->helpedCount * (run + 1) / search->runs;
-    for (std::size_t i = search->helpedCount * run / search->runs; i < end; ++i) {
+    const std::size_t start = search->helpedCount * run / search->runs;
+    for (std::size_t i = search->helpedCount * (run + 1) / search->runs; i-- > start;) {
         if (search->bStop.load(std::memory_order_relaxed))
             return;
         if (!Claim(search->described[i]) || !DescribeClaimed(*search, i, dirFd))
@@ -370,7 +371,7 @@ void StartHelped(Search& search)
     search.runs = search.bSlow ? 0 : std::min({kFastRuns, nCores, count / kHelpedFrom});
     try {
         if (search.runs >= 2) {
-            for (std::size_t run = 1; run < search.runs; ++run)
+            for (std::size_t run = 0; run < search.runs; ++run)
                 search.frontHelpers.emplace_back(HelpRun, &search, run);
             return;
         }
