@@ -212,7 +212,10 @@ void CFolderView::RefillList()
         for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
             pKeep->selected.insert(nameOf(i));
         pKeep->strFocused = nameOf(list.GetNextItem(-1, LVNI_FOCUSED));
-        pKeep->strTop = nameOf(list.GetItemCount() > 0 ? list.GetTopIndex() : -1);
+        // A list scrolled to its top stays at the top, so that a row that comes in first is
+        // seen; one scrolled down keeps the row it showed first.
+        const int nTop = list.GetItemCount() > 0 ? list.GetTopIndex() : -1;
+        pKeep->strTop = nameOf(nTop > 0 ? nTop : -1);
     }
     // Each row takes its state back as it comes in; the top row once all are in.
     StartFill(TRUE, std::move(pKeep));

@@ -67,7 +67,12 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
 
     ModifyStyle(0, LVS_EDITLABELS);
 
-    const DWORD dwStored = static_cast<DWORD>(ReadSetting(u"Style", LVS_AUTOARRANGE | LVS_REPORT));
+    // The default is the details view with auto arrange, given as the whole word this pane
+    // writes back at close: so a close that changed nothing writes nothing over what
+    // another window saved meanwhile. Only bits 0-1 and 8 are read.
+    const DWORD dwDefault = (GetStyle() & ~static_cast<DWORD>(LVS_TYPEMASK | LVS_AUTOARRANGE)) | LVS_AUTOARRANGE |
+                            LVS_REPORT;
+    const DWORD dwStored = static_cast<DWORD>(ReadSetting(u"Style", static_cast<int>(dwDefault)));
     switch (dwStored & LVS_TYPEMASK) {
     case LVS_ICON:
         OnViewLargeIcons();
