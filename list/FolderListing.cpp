@@ -226,42 +226,29 @@ void CFolderView::AddItem(int index, const WIN32_FIND_DATAW* pFindData)
     RowText row;
     GetRowText(m_szFolder, pFindData, &row);
 
-    CListCtrl& list = GetListCtrl();
+    ListItemData* pRecord = NewItemRecord(pFindData->cFileName);
+    if (pRecord) {
+        pRecord->szType = InternTypeText(row.szType);
+        pRecord->ftTime = pFindData->ftLastWriteTime;
+        pRecord->dwAttributes = pFindData->dwFileAttributes;
+        pRecord->dwSize = pFindData->nFileSizeLow;
+        pRecord->dwSizeHigh = pFindData->nFileSizeHigh;
+    }
+
+    // The row, its texts and its record in one insert: rows are made by the hundred
+    // thousand. A folder's size and a date beyond the calendar are empty texts.
+    LPCWSTR subTexts[kColumnCount - 1];
+    for (int nColumn = kColumnName + 1; nColumn < kColumnCount; ++nColumn)
+        subTexts[nColumn - 1] = kFolderColumns[nColumn].pfnText(row);
     LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.mask = LVIF_TEXT | LVIF_IMAGE | (pRecord ? LVIF_PARAM : 0);
     item.iItem = index;
     item.iSubItem = 0;
     item.pszText = row.szName;
     item.iImage = row.nIcon;
-    // A row that could not be inserted gets no texts and no record: they would land on
-    // the row already at that index.
-    if (list.InsertItem(&item) < 0)
-        return;
-
-    // A new row's texts are empty already: a folder's size and a date beyond the calendar
-    // cost nothing.
-    for (int nColumn = kColumnName + 1; nColumn < kColumnCount; ++nColumn) {
-        LPCWSTR pszText = kFolderColumns[nColumn].pfnText(row);
-        if (pszText[0])
-            list.SetItemText(index, nColumn, pszText);
-    }
-
-    ListItemData* pRecord = NewItemRecord(pFindData->cFileName);
-    if (!pRecord)
-        return;
-    pRecord->szType = InternTypeText(row.szType);
-    pRecord->ftTime = pFindData->ftLastWriteTime;
-    pRecord->dwAttributes = pFindData->dwFileAttributes;
-    pRecord->dwSize = pFindData->nFileSizeLow;
-    pRecord->dwSizeHigh = pFindData->nFileSizeHigh;
-
-    LVITEMW param{};
-    param.mask = LVIF_PARAM;
-    param.iItem = index;
-    param.iSubItem = 0;
-    param.lParam = reinterpret_cast<LPARAM>(pRecord);
-    if (!list.SetItem(&param))
-        DeleteItemRecord(pRecord);  // no such row: the record would have no owner
+    item.lParam = reinterpret_cast<LPARAM>(pRecord);
+    if (GetListCtrl().InsertItem(&item, subTexts, kColumnCount - 1) < 0 && pRecord)
+        DeleteItemRecord(pRecord);  // no row: the record would have no owner
 }
 
 BOOL CFolderView::GetRowFile(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamView)

@@ -186,6 +186,13 @@ std::string SelfPath()
     return path;
 }
 
+std::string BareListerPath()
+{
+    const std::string self = SelfPath();
+    const std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? std::string("bare_lister") : self.substr(0, slash + 1) + "bare_lister";
+}
+
 bool ChildMode(int argc, char** argv, const char* mode, int nArgs)
 {
     return argc == nArgs + 2 && std::strcmp(argv[1], mode) == 0;

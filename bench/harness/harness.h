@@ -49,6 +49,10 @@ const char* ProgramName();
 // This program's own path, to run it again in a child mode; empty if unknown.
 std::string SelfPath();
 
+// The reference lister built beside the benchmarks (getdents64 and one statx per entry):
+// argv FOLDER EXPECTED, exit 0 when it found exactly EXPECTED entries.
+std::string BareListerPath();
+
 // True when argv is `program MODE` followed by exactly nArgs arguments (argv[2]...).
 bool ChildMode(int argc, char** argv, const char* mode, int nArgs);
 

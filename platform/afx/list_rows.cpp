@@ -151,6 +151,53 @@ bool RowTexts::SetText(int nSubItem, const char16_t* psz, std::size_t len)
     return true;
 }
 
+bool RowTexts::SetTexts(const char16_t* const* ppsz, int nTexts)
+{
+    std::size_t lens[32];
+    if (nTexts <= 0 || nTexts > static_cast<int>(std::size(lens)))
+        return false;
+    // The texts after the last one that is not empty are left out, as SetText never
+    // writes them.
+    int nKept = 0;
+    std::size_t nNew = 0;
+    bool bWide = false;
+    for (int i = 0; i < nTexts; ++i) {
+        std::size_t len = 0;
+        for (const char16_t* p = ppsz[i]; p && p[len]; ++len)
+            bWide = bWide || p[len] >= 0x100;
+        lens[i] = len;
+        if (len != 0 || i == 0)
+            nKept = i + 1;
+    }
+    for (int i = 0; i < nKept; ++i)
+        nNew += lens[i] + 1;
+    if (nNew > UINT16_MAX)
+        return false;
+    auto* pNew = static_cast<Head*>(std::malloc(sizeof(Head) + nNew * (bWide ? sizeof(char16_t) : 1)));
+    if (!pNew)
+        return false;
+    pNew->nUnits = static_cast<std::uint16_t>(nNew);
+    pNew->bWide = bWide ? 1 : 0;
+    pNew->unused = 0;
+    auto* pWide = reinterpret_cast<char16_t*>(pNew + 1);
+    auto* pBytes = reinterpret_cast<unsigned char*>(pNew + 1);
+    std::size_t w = 0;
+    for (int i = 0; i < nKept; ++i) {
+        if (bWide) {
+            std::copy_n(ppsz[i] ? ppsz[i] : u"", lens[i], pWide + w);
+            w += lens[i];
+            pWide[w++] = 0;
+        } else {
+            for (std::size_t k = 0; k < lens[i]; ++k)
+                pBytes[w++] = static_cast<unsigned char>(ppsz[i][k]);
+            pBytes[w++] = 0;
+        }
+    }
+    std::free(m_p);
+    m_p = pNew;
+    return true;
+}
+
 // ---- The model -------------------------------------------------------------------------
 
 int ListModel::rowCount(const QModelIndex& parent) const
@@ -448,14 +495,23 @@ CImageList* ListWidget::SetImages(CImageList* pImageList, int nType)
 
 // ---- Rows ------------------------------------------------------------------------------
 
-int ListWidget::Insert(const LVITEMW& item)
+int ListWidget::Insert(const LVITEMW& item, const LPCWSTR* ppszSubItems, int nSubItems)
 {
     if (item.iSubItem != 0)
         return -1;
     const int row = std::clamp(item.iItem, 0, Count());
     ListRow r;
-    if ((item.mask & LVIF_TEXT) && item.pszText)
+    if (nSubItems > 0 && ppszSubItems) {
+        const char16_t* texts[32];
+        if (nSubItems + 1 > static_cast<int>(std::size(texts)))
+            return -1;
+        texts[0] = (item.mask & LVIF_TEXT) ? item.pszText : nullptr;
+        std::copy_n(ppszSubItems, nSubItems, texts + 1);
+        if (!r.texts.SetTexts(texts, nSubItems + 1))
+            return -1;
+    } else if ((item.mask & LVIF_TEXT) && item.pszText) {
         r.SetText(0, item.pszText, static_cast<std::size_t>(lstrlenW(item.pszText)));
+    }
     if (item.mask & LVIF_IMAGE)
         r.iImage = static_cast<std::int16_t>(item.iImage);
     if (item.mask & LVIF_PARAM)

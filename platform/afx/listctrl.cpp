@@ -96,6 +96,12 @@ int CListCtrl::InsertItem(const LVITEMW* pItem)
     return pList && pItem ? pList->Insert(*pItem) : -1;
 }
 
+int CListCtrl::InsertItem(const LVITEMW* pItem, const LPCWSTR* ppszSubItems, int nSubItems)
+{
+    ListWidget* pList = List(m_pWnd);
+    return pList && pItem ? pList->Insert(*pItem, ppszSubItems, nSubItems) : -1;
+}
+
 int CListCtrl::InsertItem(int nItem, LPCWSTR lpszItem, int nImage)
 {
     LVITEMW item{};

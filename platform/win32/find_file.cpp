@@ -39,6 +39,12 @@ constexpr std::size_t kMostPerListing = kLargeListingBytes / 24;
 // bits). From this many entries in one listing on, a helper thread describes the listing
 // from its end while the caller's thread takes it from the start; they meet where they meet.
 constexpr std::size_t kHelpedFrom = 256;
+// A large listing on a fast file system is cut into this many runs at most, a run at least
+// kHelpedFrom entries: a helper describes each from its end down, while the caller's thread
+// describes from the start of the listing up and hands every entry out. Where the caller
+// meets a helper, the rest of that run is done; a helper that started late has the caller
+// take more of its run, and none waits on another entry by entry.
+constexpr std::size_t kFastRuns = 4;
 // On a file system whose calls are slow (a network or FUSE mount), from this many entries
 // on, and with this many calls in flight for the listing: the helper's from the end and
 // the rest from the front, just ahead of the caller's thread, which hands the entries out
@@ -106,6 +112,7 @@ struct Search {
     std::thread helper;
     std::vector<std::thread> frontHelpers;
     std::atomic<std::size_t> frontNext{0};
+    std::size_t runs = 0;  // of a fast listing, as cut for its helpers
     std::atomic<bool> bStop{false};
     // An entry could not be looked up for want of the folder's search (execute) permission:
     // the names are there, but nothing of them can be known or reached.
@@ -279,6 +286,21 @@ void HelpFromEnd(Search* search)
     }
 }
 
+// A helper of a fast listing: describes run `run` of the listing from its end down, until
+// its start or an entry that another thread has claimed.
+void HelpRun(Search* search, std::size_t run)
+{
+    Fd own(::openat(search->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int dirFd = own.Valid() ? own.Get() : search->dirFd;
+    const std::size_t start = search->helpedCount * run / search->runs;
+    for (std::size_t i = search->helpedCount * (run + 1) / search->runs; i-- > start;) {
+        if (search->bStop.load(std::memory_order_relaxed))
+            return;
+        if (!Claim(search->described[i]) || !DescribeClaimed(*search, i, dirFd))
+            return;
+    }
+}
+
 // A helper of a slow listing: claims the entries just ahead of the caller's thread.
 void HelpFromFront(Search* search)
 {
@@ -355,7 +377,14 @@ void StartHelped(Search& search)
         return;
     search.bStop.store(false, std::memory_order_relaxed);
     search.frontNext.store(nDescribed, std::memory_order_relaxed);
+    static const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
+    search.runs = search.bSlow ? 0 : std::min({kFastRuns, nCores, count / kHelpedFrom});
     try {
+        if (search.runs >= 2) {
+            for (std::size_t run = 0; run < search.runs; ++run)
+                search.frontHelpers.emplace_back(HelpRun, &search, run);
+            return;
+        }
         search.helper = std::thread(HelpFromEnd, &search);
         for (std::size_t n = 1; search.bSlow && n < kSlowCallsInFlight; ++n)
             search.frontHelpers.emplace_back(HelpFromFront, &search);

@@ -285,6 +285,26 @@ TEST_F(ListCtrlTest, RowTextsReadBackAsSetWhateverTheirCharacters)
                       c.expected[static_cast<std::size_t>(sub)])
                 << "case " << n << ", sub-item " << sub;
         }
+        // The same texts given at once with the row, an empty one as null or as "": they
+        // read back alike, and a text set later replaces its own alone.
+        List().DeleteAllItems();
+        LPCWSTR subTexts[3];
+        for (int sub = 1; sub < 4; ++sub) {
+            const std::u16string& text = c.expected[static_cast<std::size_t>(sub)];
+            subTexts[sub - 1] = text.empty() && sub == 2 ? nullptr : text.c_str();
+        }
+        LVITEMW row{};
+        row.mask = LVIF_TEXT | LVIF_PARAM;
+        row.pszText = const_cast<LPWSTR>(c.expected[0].c_str());
+        row.lParam = 7;
+        ASSERT_EQ(List().InsertItem(&row, subTexts, 3), 0) << "case " << n;
+        EXPECT_EQ(List().GetItemData(0), 7u) << "case " << n;
+        for (int sub = 0; sub < 4; ++sub)
+            EXPECT_EQ(Text(0, sub), c.expected[static_cast<std::size_t>(sub)]) << "at once, case " << n << ", " << sub;
+        ASSERT_TRUE(List().SetItemText(0, 2, u"later"));
+        for (int sub = 0; sub < 4; ++sub)
+            EXPECT_EQ(Text(0, sub), sub == 2 ? u"later" : c.expected[static_cast<std::size_t>(sub)])
+                << "set after, case " << n << ", " << sub;
     }
 }
 

@@ -135,6 +135,9 @@ public:
     // Returns the index of the new row, or -1.
     int InsertItem(const LVITEMW* pItem);
     int InsertItem(int nItem, LPCWSTR lpszItem, int nImage);
+    // The row with the texts of its sub-items 1 to nSubItems (null or empty: none), in one
+    // step where SetItemText for each remakes the row's texts each time.
+    int InsertItem(const LVITEMW* pItem, const LPCWSTR* ppszSubItems, int nSubItems);
     BOOL SetItem(const LVITEMW* pItem);
     BOOL GetItem(LVITEMW* pItem) const;
     BOOL DeleteItem(int nItem);

@@ -40,6 +40,9 @@ public:
     QString Text(int nSubItem) const;
     // False when there is no memory for it: the texts stay as they were.
     bool SetText(int nSubItem, const char16_t* psz, std::size_t len);
+    // All the texts at once, sub-item 0 first, each up to its NUL (null for an empty one):
+    // one record where a text at a time makes one for each.
+    bool SetTexts(const char16_t* const* ppsz, int nTexts);
 
 private:
     struct Head {

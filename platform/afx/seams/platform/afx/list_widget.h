@@ -50,7 +50,8 @@ public:
     void SetHeaderFormat(int nCol, int fmt);
 
     int Count() const { return static_cast<int>(m_pModel->m_rows.size()); }
-    int Insert(const LVITEMW& item);
+    // With the texts of sub-items 1 to nSubItems given at once.
+    int Insert(const LVITEMW& item, const LPCWSTR* ppszSubItems = nullptr, int nSubItems = 0);
     bool Set(const LVITEMW& item);
     bool Get(LVITEMW& item) const;
     bool Delete(int nRow);
