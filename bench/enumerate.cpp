@@ -1,6 +1,6 @@
 // Listing one large folder: Folvane's own enumeration (CFileFinder over the device, as the
 // folder view fills its list) against `ls -f -l` on the same folder, and against a minimal
-// lister of this program's own (getdents64 and one statx per entry, nothing else), in the
+// lister (bench/lister: getdents64 and one statx per entry, nothing else), in the
 // same run: ls shows where a common tool stands, the minimal lister what the kernel costs.
 //
 //   enumerate [--entries N] [--runs K] [--dir HOSTDIR]
@@ -10,11 +10,6 @@
 // made once and reused while it holds the right entries. Each run is a whole process, timed
 // from fork to its reaping, so that both sides pay for starting, listing and exiting; the
 // runs alternate between the two sides so that drift in the machine hits both alike.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,7 +22,6 @@
 namespace {
 
 constexpr const char kChildMode[] = "--enumerate-child";
-constexpr const char kMinimalMode[] = "--minimal-child";
 
 // ---- The child that lists the folder through the system's own code -----------------------
 
@@ -64,51 +58,12 @@ int RunEnumerateChild(const char* pszRoot, const char* pszFolder, const char* ps
     return 0;
 }
 
-// ---- The minimal lister: what listing the folder costs at the least ------------------------
-
-// argv: kMinimalMode hostFolder expectedCount. The status of each entry asks for what a
-// find-data record holds: type, mode, size, times.
-int RunMinimalChild(const char* pszFolder, const char* pszExpected)
-{
-    const int fd = ::open(pszFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        std::perror("enumerate: minimal lister");
-        return 4;
-    }
-    static char buffer[32 * 1024];
-    unsigned long long count = 0;
-    ssize_t n;
-    while ((n = ::getdents64(fd, buffer, sizeof buffer)) > 0) {
-        for (ssize_t at = 0; at < n;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            struct statx st;
-            if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC,
-                        STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_ATIME | STATX_BTIME,
-                        &st) == 0)
-                ++count;
-        }
-    }
-    ::close(fd);
-    const unsigned long long expected = std::strtoull(pszExpected, nullptr, 10);
-    if (n < 0 || count != expected) {
-        std::fprintf(stderr, "enumerate: the minimal lister found %llu entries, expected %llu\n", count, expected);
-        return 3;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (bench::ChildMode(argc, argv, kChildMode, 3))
         return RunEnumerateChild(argv[2], argv[3], argv[4]);
-    if (bench::ChildMode(argc, argv, kMinimalMode, 2))
-        return RunMinimalChild(argv[2], argv[3]);
 
     bench::SetProgramName("enumerate");
     unsigned long long entries = 100000;
@@ -131,7 +86,7 @@ int main(int argc, char** argv)
 
     const bench::Side ours{{self, kChildMode, base, "enumerate-" + std::to_string(entries), expected}};
     const bench::Side reference{{"ls", "-f", "-l", folder}};
-    const bench::Side minimal{{self, kMinimalMode, folder, expected}};
+    const bench::Side minimal{{bench::BareListerPath(), folder, expected}};
 
     const long launcherKb = bench::ResidentKb();
     bench::Pairs pairs, minimalPairs;

@@ -2,7 +2,7 @@
 // started window: each figure against a reference in the same run, in paired runs.
 //
 //   launch [--runs K] [--big-runs K] [--command-runs K] [--dir HOSTDIR] [--skip-big]
-//          [--only painted|whole|memory|newfolder|change|rows]
+//          [--only painted|whole|memory|newfolder|change|rows|listed]
 //
 // The hierarchies (made once under HOSTDIR/folvane-bench, HOSTDIR /var/tmp by default, and
 // reused): 10 folders (fan-out 10, depth 1), 111,110 folders (10, 5) and 597,870 folders
@@ -37,6 +37,13 @@
 //          a root of 1,000,000 files (and 10,000 folders), each against the same launch on
 //          a root of 10 files (--skip-big leaves the million out). The roots are list_folder's
 //          folders, shared with it.
+// listed   The same launch on the root of 100,000 files (and 1,000 folders), until every
+//          row is in the list and the list has painted with all of them (a zero timer
+//          posted after that paint has fired), against the bare lister (bench/lister:
+//          getdents64 and one statx per entry) on the same folder as a whole process. Ours
+//          is timed from the fork until the moment it reports, after that paint: what a
+//          person waits for ends there, and taking the process down after it (its threads,
+//          its watches) is shown apart.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,10 +117,11 @@ bool IsViewportOf(const CWnd* pPane, QObject* pObject)
 // may come inside StartUp, before any object of the frame could be watched by itself.
 class LaunchWatch : public QObject {
 public:
-    LaunchWatch(double start, bool bWhole, bool bRows, unsigned long long expected)
+    LaunchWatch(double start, bool bWhole, bool bRows, bool bListed, unsigned long long expected)
         : m_start(start),
           m_bWhole(bWhole),
           m_bRows(bRows),
+          m_bListed(bListed),
           m_expected(expected)
     {
     }
@@ -130,6 +138,18 @@ protected:
                 m_rowsMs = Now() - m_start;
                 if (m_bRows && m_readyMs != 0)
                     End();
+            }
+        }
+        // The list painted with every row in it: what `listed` waits for, whatever the tree.
+        if (m_bListed && pEvent->type() == QEvent::Paint && !m_bListedPosted) {
+            const auto* pFrame = static_cast<CMainFrame*>(theApp.m_pMainWnd);
+            if (pFrame && pFrame->m_pFolderView && IsViewportOf(pFrame->m_pFolderView, pWatched) &&
+                static_cast<unsigned long long>(pFrame->m_pFolderView->GetListCtrl().GetItemCount()) == m_expected) {
+                m_bListedPosted = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_listedMs = Now() - m_start;
+                    End();
+                });
             }
         }
         if (pEvent->type() == QEvent::Paint && !m_bPassPosted) {
@@ -157,6 +177,8 @@ private:
         }
         m_readyMs = Now() - m_start;
         m_bLoadingAtReady = Tree()->IsLoading();
+        if (m_bListed)
+            return;
         if (m_bRows) {
             if (m_rowsMs != 0)
                 End();
@@ -191,8 +213,8 @@ private:
 
     void End()
     {
-        std::printf("%.3f %.3f %ld %d %.3f\n", m_readyMs, m_wholeMs, bench::ReadMemory().peakKb,
-                    m_bLoadingAtReady ? 1 : 0, m_rowsMs);
+        std::printf("%.3f %.3f %ld %d %.3f %.3f %.3f %.3f\n", m_readyMs, m_wholeMs, bench::ReadMemory().peakKb,
+                    m_bLoadingAtReady ? 1 : 0, m_rowsMs, m_listedMs, m_start, Now());
         std::fflush(stdout);
         // What a person waits for ends here; taking the window down is no part of it.
         ::_exit(0);
@@ -201,39 +223,47 @@ private:
     double m_start;
     bool m_bWhole;
     bool m_bRows;
+    bool m_bListed;
     unsigned long long m_expected;
     bool m_bTreePainted = false;
     bool m_bListPainted = false;
     bool m_bPassPosted = false;
+    bool m_bListedPosted = false;
     bool m_bLoadingAtReady = false;
     double m_readyMs = 0;
     double m_wholeMs = 0;
     double m_rowsMs = 0;
+    double m_listedMs = 0;
 };
 
 double g_launchStart = 0;
 bool g_bLaunchWhole = false;
 bool g_bLaunchRows = false;
+bool g_bLaunchListed = false;
 unsigned long long g_launchExpected = 0;
 
 void InstallLaunchWatch()
 {
-    auto* pWatch = new LaunchWatch(g_launchStart, g_bLaunchWhole, g_bLaunchRows, g_launchExpected);
+    auto* pWatch = new LaunchWatch(g_launchStart, g_bLaunchWhole, g_bLaunchRows, g_bLaunchListed, g_launchExpected);
     pWatch->setParent(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(pWatch);
 }
 
-// argv: kLaunchChild painted|whole|rows rootHostFolder expectedFolders
-// Prints "readyMs wholeMs peakKb loadingAtReady rowsMs": its own times from its main until
-// the window takes input and until the tree is whole (0 when not waited for), its VmHWM,
-// whether the tree was still loading when the window took input, and its time until the
-// list painted its first rows (0 when that came after the end; rows waits for both).
+// argv: kLaunchChild painted|whole|rows|listed rootHostFolder expected (folders in the tree;
+// rows in the list for listed)
+// Prints "readyMs wholeMs peakKb loadingAtReady rowsMs listedMs": its own times from its main
+// until the window takes input and until the tree is whole (0 when not waited for), its
+// VmHWM, whether the tree was still loading when the window took input, its time until the
+// list painted its first rows (0 when that came after the end; rows waits for both), and
+// until the list painted with every row (listed alone); then the clock at its main and at
+// this report, for where the whole process's time goes outside them.
 int RunLaunchChild(const char* pszMode, const char* pszRoot, const char* pszExpected)
 {
     g_launchStart = Now();
     ::alarm(kChildBoundS);
     g_bLaunchWhole = std::strcmp(pszMode, "whole") == 0;
     g_bLaunchRows = std::strcmp(pszMode, "rows") == 0;
+    g_bLaunchListed = std::strcmp(pszMode, "listed") == 0;
     g_launchExpected = std::strtoull(pszExpected, nullptr, 10);
     bench::UseOffscreenPlatform();
     qAddPreRoutine(InstallLaunchWatch);
@@ -423,9 +453,9 @@ std::vector<bench::Sample> WithField(std::vector<bench::Sample> samples, int n)
 std::function<bool(bench::Sample&)> Report(int fields)
 {
     return [fields](bench::Sample& sample) {
-        double values[5];
-        const int n = std::sscanf(sample.output.c_str(), "%lf %lf %lf %lf %lf", &values[0], &values[1], &values[2],
-                                  &values[3], &values[4]);
+        double values[8];
+        const int n = std::sscanf(sample.output.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &values[0], &values[1],
+                                  &values[2], &values[3], &values[4], &values[5], &values[6], &values[7]);
         if (n < fields) {
             std::fprintf(stderr, "launch: the child reported nothing readable\n");
             return false;
@@ -499,7 +529,7 @@ int main(int argc, char** argv)
     std::string only;
     bool bSkipBig = false;
     bench::Options options("[--runs K] [--big-runs K] [--command-runs K] [--dir HOSTDIR] [--skip-big] "
-                           "[--only painted|whole|memory|newfolder|change|rows]");
+                           "[--only painted|whole|memory|newfolder|change|rows|listed]");
     options.Count("--runs", runs, 1, 1000)
         .Count("--big-runs", bigRuns, 1, 1000)
         .Count("--command-runs", commandRuns, 1, 1000)
@@ -508,7 +538,7 @@ int main(int argc, char** argv)
         .Switch("--skip-big", bSkipBig);
     if (!options.Parse(argc, argv))
         return 2;
-    const char* const kMeasures[] = {"painted", "whole", "memory", "newfolder", "change", "rows"};
+    const char* const kMeasures[] = {"painted", "whole", "memory", "newfolder", "change", "rows", "listed"};
     if (!only.empty() && std::find_if(std::begin(kMeasures), std::end(kMeasures),
                                       [&](const char* m) { return only == m; }) == std::end(kMeasures)) {
         std::fprintf(stderr, "launch: no measure named %s\n", only.c_str());
@@ -582,16 +612,58 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    if (wanted("rows")) {
-        // list_folder's folders: the same names and layout, so that each is made once.
-        const auto flatRoot = [&](unsigned long long files) {
-            const bench::FlatFolder layout{.files = files,
-                                           .folders = files / 100,
-                                           .extensions = {".txt", ".c", ".h", ".png", ".jpg", ".pdf", ".html", ".zip"}};
-            const std::string parent = base + "/list-" + std::to_string(files);
-            const std::string root = parent + "/entries";
-            return bench::MakeDir(parent) && bench::PrepareFlatFolder(root, layout) ? root : std::string();
+    // list_folder's folders: the same names and layout, so that each is made once.
+    const auto flatRoot = [&](unsigned long long files) {
+        const bench::FlatFolder layout{.files = files,
+                                       .folders = files / 100,
+                                       .extensions = {".txt", ".c", ".h", ".png", ".jpg", ".pdf", ".html", ".zip"}};
+        const std::string parent = base + "/list-" + std::to_string(files);
+        const std::string root = parent + "/entries";
+        return bench::MakeDir(parent) && bench::PrepareFlatFolder(root, layout) ? root : std::string();
+    };
+
+    if (wanted("listed")) {
+        constexpr unsigned long long kFiles = 100000;
+        const std::string root = flatRoot(kFiles);
+        if (root.empty())
+            return 1;
+        const std::string expected = std::to_string(kFiles + kFiles / 100);
+        std::printf("(7) launch on a root of %s files and %s folders until every row is in the list and painted,\n"
+                    "against the bare lister (getdents64 and one statx per entry) on the same folder, %llu runs\n",
+                    Thousands(kFiles).c_str(), Thousands(kFiles / 100).c_str(), runs);
+        table.PrintHeader();
+        const auto untilReport = [](bench::Sample& sample) {
+            if (!Report(8)(sample))
+                return false;
+            sample.ms = Field(sample, 7) - sample.startMs;
+            return true;
         };
+        const bench::Side ours{{self, kLaunchChild, "listed", root, expected}, env, untilReport};
+        const bench::Side reference{{bench::BareListerPath(), root, expected}};
+        bench::Pairs pairs;
+        if (bench::WarmUp(ours, reference) && bench::RunPairs(ours, reference, runs, pairs)) {
+            table.PrintRow("Folvane, fork until every row is painted", pairs.ours);
+            table.PrintRow("  its own time from main until input", WithField(pairs.ours, 0));
+            table.PrintRow("  its own time from main until first rows", WithField(pairs.ours, 4));
+            table.PrintRow("  its own time from main until all rows", WithField(pairs.ours, 5));
+            // Outside its own time: from the fork until its main, and from its report until reaped.
+            std::vector<bench::Sample> before = pairs.ours, after = pairs.ours;
+            for (std::size_t i = 0; i < pairs.ours.size(); ++i) {
+                before[i].ms = Field(pairs.ours[i], 6) - pairs.ours[i].startMs;
+                after[i].ms = pairs.ours[i].startMs + pairs.ours[i].wallMs - Field(pairs.ours[i], 7);
+            }
+            table.PrintRow("  from the fork until its main", before);
+            table.PrintRow("  from its report until reaped (not counted)", after);
+            table.PrintRow("bare lister", pairs.reference);
+            PrintRatio("fork until painted / bare lister", bench::MedianRatio(pairs), 1.5);
+        } else {
+            status = 1;
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+
+    if (wanted("rows")) {
         const bench::Hierarchy none{0, 0};
         const std::string tinyRoot = flatRoot(10);
         const std::string rowsRoot = flatRoot(100000);

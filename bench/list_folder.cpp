@@ -3,7 +3,7 @@
 // painted) against `ls -l` on the same folder, in the same run. The child also reports
 // when the first rows were painted, and the longest the window went without answering.
 //
-//   list_folder [--entries N] [--runs K] [--dir HOSTDIR] [--call-delay-us U] [--style S]
+//   list_folder [--entries N] [--runs K] [--dir HOSTDIR] [--call-delay-us U] [--style S] [--refresh]
 //
 // The device root is HOSTDIR/folvane-bench/list-N; it holds one folder, "entries", with N
 // empty files (under eight extensions, so that the type lookups are those of a real
@@ -27,6 +27,12 @@
 // --style lists in another view: S is the list pane's stored "Style" (256 large icons, 258
 // small icons, 259 list; the default is the details view). The children's pictures of
 // pictures go to a cache folder of their own in the profile's folder.
+//
+// --refresh then also times F5 after a file is made in the folder, with the folder started
+// as the root: until the new row is painted, and the longest turn of the loop meanwhile.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTimer>
 
@@ -45,10 +51,12 @@
 #include "platform/afx/icon_theme.h"
 #include "platform/win32/device.h"
 #include "platform/win32/faults.h"
+#include "res/resource.h"
 
 namespace {
 
 constexpr const char kChildMode[] = "--list-child";
+constexpr const char kRefreshChild[] = "--refresh-child";
 constexpr const char kFolderName[] = "entries";
 
 using bench::Now;
@@ -137,6 +145,53 @@ int RunListChild(int argc, char** argv)
     ::_exit(0);
 }
 
+// ---- The child that presses F5 on the folder as the root, after a change -----------------------
+
+// argv: kRefreshChild folderHostPath
+// Starts the frame with the folder as its root, waits until the tree is whole and the list
+// filled, makes a file in the folder as another program would, and routes F5. Prints
+// "ms longestMs": until the list is filled again and painted, and the longest turn of the
+// event loop meanwhile.
+int RunRefreshChild(char** argv)
+{
+    const std::string folder = argv[2];
+    bench::StartedFrame frame;
+    if (!frame.Start(folder) || !frame.WaitUntilWhole(600000))
+        return 4;
+    CFolderView* pView = frame.List();
+    if (!bench::WaitFor([pView] { return !pView->IsFilling(); }, 600000))
+        return 4;
+    const std::string made = folder + "/bench-refresh.txt";
+    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return 4;
+    ::close(fd);
+    const int nBefore = pView->GetListCtrl().GetItemCount();
+    bench::PaintWatch watch(
+        pView, [pView, nBefore] { return !pView->IsFilling() && pView->GetListCtrl().GetItemCount() == nBefore + 1; });
+    const double start = Now();
+    frame.Frame()->RouteCommand(ID_VIEW_REFRESH, CN_COMMAND, nullptr, nullptr);
+    double longestMs = Now() - start;
+    double lastTurn = Now();
+    QTimer wake;
+    wake.start(1);
+    while (!watch.m_bPainted && Now() - start < 600000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double now = Now();
+        longestMs = std::max(longestMs, now - lastTurn);
+        lastTurn = now;
+    }
+    const double ms = Now() - start;
+    ::unlink(made.c_str());
+    if (!watch.m_bPainted) {
+        std::fprintf(stderr, "list_folder: the new row was never painted\n");
+        return 3;
+    }
+    std::printf("%.3f %.3f\n", ms, longestMs);
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
 // ---- The child's report ---------------------------------------------------------------------
 
 struct Report {
@@ -174,6 +229,8 @@ int main(int argc, char** argv)
 {
     if (bench::ChildMode(argc, argv, kChildMode, 3))
         return RunListChild(argc, argv);
+    if (bench::ChildMode(argc, argv, kRefreshChild, 1))
+        return RunRefreshChild(argv);
 
     bench::SetProgramName("list_folder");
     unsigned long long entries = 100000;
@@ -181,8 +238,10 @@ int main(int argc, char** argv)
     unsigned long long callDelayUs = 0;
     unsigned long long style = 0;
     std::string dir = "/var/tmp";
-    bench::Options options("[--entries N] [--runs K] [--dir HOSTDIR] [--call-delay-us U] [--style S]");
-    options.Count("--entries", entries, 1)
+    bool bRefresh = false;
+    bench::Options options("[--entries N] [--runs K] [--dir HOSTDIR] [--call-delay-us U] [--style S] [--refresh]");
+    options.Switch("--refresh", bRefresh)
+        .Count("--entries", entries, 1)
         .Count("--runs", runs, 1)
         .Text("--dir", dir)
         .Count("--call-delay-us", callDelayUs, 0, 1000000)
@@ -272,5 +331,31 @@ int main(int argc, char** argv)
     std::printf("  first rows painted after %.1f ms (median); the window went at most %.1f ms without answering\n"
                 "  (median of each run's longest turn of the event loop; the largest %.1f ms; target <= 100)\n",
                 bench::Median(first), bench::Median(longest), *std::max_element(longest.begin(), longest.end()));
+    if (!bRefresh)
+        return 0;
+
+    // F5 after a change, with the folder as the root: the tree reads it again, and the
+    // list fills again beside the window. No reference: the figure is the window's.
+    std::vector<double> refreshMs, refreshLongest;
+    for (unsigned long long i = 0; i < runs; ++i) {
+        bench::Sample sample;
+        const bench::Side refresh{{self, kRefreshChild, folder},
+                                  {"QT_QPA_PLATFORM=offscreen", profile.Env()},
+                                  [](bench::Sample&) { return true; }};
+        if (!bench::TimeProcess(refresh, sample))
+            return 1;
+        double ms = 0, longestMs = 0;
+        if (std::sscanf(sample.output.c_str(), "%lf %lf", &ms, &longestMs) != 2) {
+            std::fprintf(stderr, "list_folder: the refresh child reported nothing readable\n");
+            return 1;
+        }
+        refreshMs.push_back(ms);
+        refreshLongest.push_back(longestMs);
+    }
+    std::printf("\n  F5 after a file was made in the folder, started as the root: the new row painted after\n"
+                "  %.1f ms (median of %llu); the window went at most %.1f ms without answering (median; the\n"
+                "  largest %.1f ms; target <= 100)\n",
+                bench::Median(refreshMs), runs, bench::Median(refreshLongest),
+                *std::max_element(refreshLongest.begin(), refreshLongest.end()));
     return 0;
 }

@@ -1,7 +1,8 @@
 // Folvane on a slow FUSE mount (slowfs, bench/slowfs: a passthrough that adds a delay to every
 // call and counts the calls), as on a network share: each figure against its target.
 //
-//   mounts [--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|calls|change|close|f5|cap]
+//   mounts [--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big]
+//          [--only launch|rows|calls|change|close|f5|cap]
 //
 // The hierarchies are launch's (fan-out 10, depth 4 and 5: 11,110 and 111,110 folders, three
 // empty files in each folder, made once under HOSTDIR/folvane-bench), each served through
@@ -10,6 +11,9 @@
 // launch  The program started as its main routine starts it, until its panes have painted and
 //         the running loop handles input (launch's child), on the mount, against the same
 //         launch on a local root of 10 folders; paired runs, whole processes. Target <= 1.5x.
+// rows    The launch of launch's `rows` child on a root of 100,000 files and 1,000 folders
+//         (list_folder's folder) served through slowfs: until the list has painted its first
+//         rows and the loop handles input, a whole process. Target <= 0.5 s.
 // calls   The calls that slowfs answers from the launch until 10 s after it, on 111,110
 //         folders, the window active. Target <= 500.
 // change  In the started window on the mount (11,110 folders), \d3 selected and expanded, the
@@ -381,7 +385,7 @@ int main(int argc, char** argv)
     std::string only;
     bool bSkipBig = false;
     bench::Options options(
-        "[--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|calls|change|close|f5|cap]");
+        "[--runs K] [--delay-us N] [--dir HOSTDIR] [--skip-big] [--only launch|rows|calls|change|close|f5|cap]");
     options.Count("--runs", runs, 1, 1000)
         .Count("--delay-us", delayUs, 0, 1000000)
         .Text("--dir", dir)
@@ -456,6 +460,45 @@ int main(int argc, char** argv)
             table.PrintRow("launch, 10 local folders", pairs.reference);
             Verdict(("launch until input, " + label + " / local, median ratio").c_str(), bench::MedianRatio(pairs), 1.5,
                     "x");
+        }
+        std::printf("\n");
+    }
+
+    if (wanted("rows")) {
+        const bench::FlatFolder layout{.files = 100000,
+                                       .folders = 1000,
+                                       .extensions = {".txt", ".c", ".h", ".png", ".jpg", ".pdf", ".html", ".zip"}};
+        const std::string parent = base + "/list-100000";
+        const std::string flatRoot = parent + "/entries";
+        const std::string flatPoint = base + "/mnt-list-100000";
+        Mount flatMount;
+        if (!bench::MakeDir(parent) || !bench::PrepareFlatFolder(flatRoot, layout) ||
+            !flatMount.Start(slowfs, flatRoot, flatPoint, static_cast<unsigned>(delayUs), why)) {
+            std::printf("mounts: the rows measure was skipped: %s\n", why.empty() ? "no folder" : why.c_str());
+        } else {
+            std::vector<double> whole, own;
+            for (unsigned long long i = 0; i < runs; ++i) {
+                Pause(1100);  // the kernel's caches of the run before have lapsed
+                bench::Sample sample;
+                const bench::Side side{
+                    {launch, "--launch-child", "rows", flatPoint, "0"}, env, [](bench::Sample&) { return true; }};
+                double readyMs = 0, wholeMs = 0, rowsMs = 0;
+                long peakKb = 0;
+                int nLoading = 0;
+                if (!bench::TimeProcess(side, sample) ||
+                    std::sscanf(sample.output.c_str(), "%lf %lf %ld %d %lf", &readyMs, &wholeMs, &peakKb, &nLoading,
+                                &rowsMs) != 5) {
+                    bFailed = true;
+                    break;
+                }
+                whole.push_back(sample.wallMs);
+                own.push_back(rowsMs);
+            }
+            if (!whole.empty()) {
+                std::printf("launch on 100,000 files on the mount, until input and the first rows: %.0f ms from main\n",
+                            bench::Median(own));
+                Verdict("  ... as a whole process (median)", bench::Median(whole) / 1000.0, 0.5, " s");
+            }
         }
         std::printf("\n");
     }

@@ -72,7 +72,7 @@ void CFolderView::OnFileOpen()
 
     WCHAR szType[MAX_PATH];
     szType[0] = 0;
-    list.GetItemText(nItem, 2, szType, MAX_PATH);
+    list.GetItemText(nItem, kColumnType, szType, MAX_PATH);
     if (lstrcmpW(szType, u"Folder") == 0) {
         // The tree's selection change makes the folder current and refills this list.
         m_pBrowserView->SelectChildFolder(pRecord->szName);

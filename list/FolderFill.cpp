@@ -3,6 +3,7 @@
 #include "list/FolderFill.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -18,21 +19,32 @@ namespace {
 // this long: the first rows show at once, and a slow file system still shows its rows
 // as they come.
 constexpr std::size_t kBatchEntries = 4096;
+// The first batch is about a screenful, so that rows show while the rest is read.
+constexpr std::size_t kFirstBatchEntries = 256;
 constexpr DWORD kFileAfterMs = 25;
 // The worker waits while this many entries wait for the view: a folder listed faster than
 // the rows are made never holds all of its entries twice.
 constexpr std::size_t kMostWaiting = 65536;
-// How long one slice of rows may hold the UI thread.
-constexpr DWORD kSliceMs = 12;
+// How long one slice of rows, made and merged, may hold the UI thread. The view lays out
+// all its rows again after it, which at a million rows takes about as long again.
+constexpr double kSliceUs = 25000;
+constexpr double kFirstSliceUs = 3000;
 // How often the view looks whether its fill has stopped answering.
 constexpr UINT kAnswerCheckMs = 500;
 
 std::atomic<std::size_t> g_nPartForTest{0};
 
-std::size_t BatchEntries()
+using Clock = std::chrono::steady_clock;
+
+double MicrosecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+std::size_t BatchEntries(bool bFirst)
 {
     const std::size_t n = g_nPartForTest.load(std::memory_order_relaxed);
-    return n != 0 ? n : kBatchEntries;
+    return n != 0 ? n : bFirst ? kFirstBatchEntries : kBatchEntries;
 }
 
 }  // namespace
@@ -72,6 +84,7 @@ DWORD CListFill::FillOnWorker(LPVOID pv)
 void CListFill::Enumerate(BOOL bWait)
 {
     CListBatch batch;
+    bool bFirstBatch = true;
     DWORD dwFirstWaiting = 0;
     CFileFinder finder;
     WIN32_FIND_DATAW* pFindData = nullptr;
@@ -90,12 +103,21 @@ void CListFill::Enumerate(BOOL bWait)
                                  pFindData->nFileSizeHigh, static_cast<std::uint32_t>(batch.names.size()),
                                  static_cast<std::uint32_t>(nName)});
         batch.names.append(pFindData->cFileName, nName);
-        if ((batch.entries.size() >= BatchEntries() || GetTickCount() - dwFirstWaiting >= kFileAfterMs) &&
-            !File(batch, FALSE, bWait))
-            break;
+        if (batch.entries.size() >= BatchEntries(bFirstBatch) || GetTickCount() - dwFirstWaiting >= kFileAfterMs) {
+            bFirstBatch = false;
+            if (!File(batch, FALSE, bWait))
+                break;
+        }
     }
+    // A search ends with "no more" (or, for an empty folder, "none found"); anything else
+    // is a folder that could not be read, which the view says rather than look empty.
+    const DWORD dwEnd = bFound ? ERROR_SUCCESS : GetLastError();
     delete pFindData;
     finder.Close();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_dwReadError = dwEnd == ERROR_NO_MORE_FILES || dwEnd == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : dwEnd;
+    }
     File(batch, TRUE, bWait);
 }
 
@@ -121,9 +143,22 @@ BOOL CListFill::File(CListBatch& batch, BOOL bLast, BOOL bWait)
     m_bFiledLast = bLast;
     // One message for what waits: the view takes everything filed by the time it looks.
     // Posted under the lock, so that no message follows a Cancel.
-    if (bFirst || bLast)
-        PostMessage(m_hwndList, WM_LIST_ENTRIESREAD, 0, 0);
+    if ((bFirst || bLast) && !m_bPosted)
+        m_bPosted = PostMessage(m_hwndList, WM_LIST_ENTRIESREAD, 0, 0);
     return TRUE;
+}
+
+void CListFill::Received()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bPosted = FALSE;
+}
+
+void CListFill::Continue()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_bPosted && !m_bCancelled)
+        m_bPosted = PostMessage(m_hwndList, WM_LIST_ENTRIESREAD, 0, 0);
 }
 
 CListBatch CListFill::Take(BOOL* pbDone)
@@ -177,10 +212,11 @@ void CFolderView::StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep)
         hOldCursor = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     }
     if (!bSameFolder) {
-        // Another folder: none of the rows of before stays while it fills.
+        // Another folder: none of the rows of before stays while it fills, nor what was
+        // said of the folder before.
         SetRedraw(FALSE);
-        FreeItemRecords();
-        GetListCtrl().DeleteAllItems();
+        ClearRows();
+        GetListCtrl().SetEmptyText(nullptr);
         SetRedraw(TRUE);
     }
     auto pFill = std::shared_ptr<CListFill>(
@@ -206,6 +242,10 @@ void CFolderView::StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep)
 
 void CFolderView::OnTimer(UINT_PTR nIDEvent)
 {
+    if (nIDEvent == TIMER_FREE_RECORDS) {
+        FreeSomeRecords(FALSE);
+        return;
+    }
     if (nIDEvent != TIMER_FILL_ANSWER)
         return;
     if (!m_pFill) {
@@ -222,8 +262,7 @@ void CFolderView::OnTimer(UINT_PTR nIDEvent)
     SetCursor(fill.m_hOldCursor);
     if (fill.m_bClearFirst) {
         SetRedraw(FALSE);
-        FreeItemRecords();
-        GetListCtrl().DeleteAllItems();
+        ClearRows();
         SetRedraw(TRUE);
         fill.m_bClearFirst = FALSE;
     }
@@ -243,19 +282,21 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
     if (!m_pFill)
         return 0;
     std::shared_ptr<CListFill> pFill = m_pFill;
-    const DWORD dwStart = GetTickCount();
+    pFill->Received();
+    const auto start = Clock::now();
     CListCtrl& list = GetListCtrl();
 
     SetRedraw(FALSE);
     if (pFill->m_bClearFirst) {
         // The same folder again: its rows of before stayed until now, so that a refill
         // after a command shows no empty list in between.
-        FreeItemRecords();
-        list.DeleteAllItems();
+        ClearRows();
         pFill->m_bClearFirst = FALSE;
     }
     const int nBefore = list.GetItemCount();
     int nIndex = nBefore;
+    // The first rows are painted before any more are made.
+    const double dBudgetUs = nBefore == 0 ? kFirstSliceUs : kSliceUs;
     // It answers, late or not.
     pFill->m_dwLastCame = GetTickCount();
     pFill->m_bNotResponding = FALSE;
@@ -272,7 +313,8 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
             if (taken.entries.empty())
                 break;
         }
-        if ((n & 63) == 63 && GetTickCount() - dwStart >= kSliceMs)
+        // The rows made so far and their merge, as the last merge went, fill the slice.
+        if ((n & 63) == 63 && MicrosecondsSince(start) + (nIndex - nBefore) * pFill->m_dMergeUsPerRow >= dBudgetUs)
             break;
         if (nMostRows != 0 && n >= nMostRows)
             break;
@@ -299,12 +341,18 @@ LRESULT CFolderView::OnEntriesRead(WPARAM, LPARAM)
         ++nIndex;
     }
     // The slice goes in among the rows already listed, in the sort order.
-    if (nIndex > nBefore)
-        list.SortItems(&CFolderView::CompareFunc, reinterpret_cast<DWORD_PTR>(this), nBefore);
+    if (nIndex > nBefore) {
+        const auto merging = Clock::now();
+        list.SortItems(&CFolderView::CompareFunc, reinterpret_cast<DWORD_PTR>(this), nBefore,
+                       &CFolderView::SortKeyFunc);
+        // A slice of a few rows says little of what a row costs.
+        if (nIndex - nBefore >= 256)
+            pFill->m_dMergeUsPerRow = MicrosecondsSince(merging) / (nIndex - nBefore);
+    }
     SetRedraw(TRUE);
 
     if (pFill->m_nTakenNext < pFill->m_taken.entries.size())
-        PostMessage(GetSafeHwnd(), WM_LIST_ENTRIESREAD, 0, 0);  // the rest after the input
+        pFill->Continue();  // the rest after the input
     else if (pFill->m_bDone)
         EndFill();
     return 0;
@@ -329,5 +377,26 @@ void CFolderView::EndFill()
             list.EnsureVisible(nTop, FALSE);
         }
     }
+    ShowReadError(pFill->m_dwReadError);
     SetCursor(pFill->m_hOldCursor);
+}
+
+void CFolderView::ShowReadError(DWORD dwError)
+{
+    CListCtrl& list = GetListCtrl();
+    if (dwError == ERROR_SUCCESS) {
+        list.SetEmptyText(nullptr);
+        return;
+    }
+    // The search names the folder it lies in when the folder itself is gone.
+    if (dwError == ERROR_PATH_NOT_FOUND)
+        dwError = ERROR_FILE_NOT_FOUND;
+    WCHAR szReason[MAX_PATH];
+    if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, dwError, 0, szReason,
+                        MAX_PATH, nullptr))
+        szReason[0] = 0;
+    WCHAR szText[MAX_PATH + 64];
+    if (!szReason[0] || FormatText(szText, u"This folder cannot be read: %s", szReason) < 0)
+        CopyText(szText, u"This folder cannot be read.");
+    list.SetEmptyText(szText);
 }

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/win32/errors.h"
 #include "platform/win32/types.h"
 #include "platform/win32/window_types.h"
 
@@ -22,6 +23,8 @@ void SetListFillPartForTest(std::size_t nEntries);
 constexpr UINT WM_LIST_ENTRIESREAD = WM_APP + 16;
 // The list's timer that looks for a fill whose folder has stopped answering.
 constexpr UINT_PTR TIMER_FILL_ANSWER = 16;
+// The list's timer that frees the records of rows deleted, a part at a time.
+constexpr UINT_PTR TIMER_FREE_RECORDS = 17;
 
 // One entry as the list needs it: what the find record holds but its name, which waits in
 // the batch's one buffer of names, far smaller than a find record each.
@@ -64,6 +67,10 @@ public:
     CListBatch Take(BOOL* pbDone);
     // No entry is filed, and no message posted, from now on; the worker stops soon.
     void Cancel();
+    // The view's message has come (UI thread): the next filing, or Continue, posts again.
+    void Received();
+    // Asks for another slice, unless a message is on its way already.
+    void Continue();
 
     // Where the view stands in this fill (UI thread only).
     BOOL m_bClearFirst = FALSE;  // the rows of before are still shown, until the first slice
@@ -71,10 +78,14 @@ public:
     std::unique_ptr<CListKeep> m_pKeep;
     CListBatch m_taken;  // taken from the worker, not yet in the list
     std::size_t m_nTakenNext = 0;
-    BOOL m_bDone = FALSE;    // the worker has filed its last entry
-    DWORD m_dwLastCame = 0;  // GetTickCount at the start, then when entries last came in
+    BOOL m_bDone = FALSE;         // the worker has filed its last entry
+    double m_dMergeUsPerRow = 0;  // what the last slice's merge took for each of its rows
+    DWORD m_dwLastCame = 0;       // GetTickCount at the start, then when entries last came in
     // Nothing came for a few seconds: the wait cursor has ended, the list shows nothing.
     BOOL m_bNotResponding = FALSE;
+    // Why the folder could not be read (ERROR_SUCCESS: it was, to its end): set by the
+    // worker before it files its last entry, read by the view once it has taken it.
+    DWORD m_dwReadError = ERROR_SUCCESS;
 
     // The enumeration itself, on the worker, or on the caller's thread where no worker is
     // to be had (bWait FALSE: it then never waits for the view to take what it filed).
@@ -95,4 +106,7 @@ private:
     CListBatch m_filed;
     BOOL m_bFiledLast = FALSE;
     BOOL m_bCancelled = FALSE;
+    // One message at a time: slices asked for by both sides would pile up, and a turn of
+    // the loop would run them all one after the other.
+    BOOL m_bPosted = FALSE;
 };

@@ -13,11 +13,16 @@
 #include "list/FolderFill.h"
 #include "list/FolderView.h"
 #include "list/NameParts.h"
+#include "platform/afx/posted_message.h"
 
 namespace {
 
 // Records alive in every pane together; the tests check that each refill frees them all.
 int g_nLiveRecords = 0;
+
+// From this many rows on, a list's records are freed in parts, so many at a time.
+constexpr int kFreeInPartsFrom = 50000;
+constexpr std::size_t kRecordsFreedAtOnce = 20000;
 
 // An exactly sized copy of a name of at most MAX_PATH - 1 units, or null (too long, or no
 // memory).
@@ -88,25 +93,23 @@ ListItemData* NewItemRecord(LPCWSTR pszName)
     return pRecord;
 }
 
+// The record's memory alone, on any thread: the count of live ones is the caller's.
+void FreeRecordMemory(ListItemData* pRecord)
+{
+    // A renamed record has a name of its own apart.
+    if (pRecord->szName != InlineName(pRecord))
+        delete[] pRecord->szName;
+    pRecord->~ListItemData();
+    ::operator delete(pRecord);
+}
+
 void DeleteItemRecord(ListItemData* pRecord)
 {
     if (pRecord) {
         --g_nLiveRecords;
-        // A renamed record has a name of its own apart.
-        if (pRecord->szName != InlineName(pRecord))
-            delete[] pRecord->szName;
-        pRecord->~ListItemData();
-        ::operator delete(pRecord);
+        FreeRecordMemory(pRecord);
     }
 }
-
-// The date text of the local minute converted last.
-constexpr std::uint64_t kTicksPerMinute = 600000000;  // of 100 ns
-struct {
-    bool bValid = false;
-    std::uint64_t nMinute = 0;
-    WCHAR szText[32];
-} g_lastDate;
 
 }  // namespace
 
@@ -140,6 +143,44 @@ void CFolderView::FreeItemRecords()
     }
 }
 
+void CFolderView::ClearRows()
+{
+    CListCtrl& list = GetListCtrl();
+    const int nRows = list.GetItemCount();
+    // A large list's records go in parts between the turns of the loop: a million of them
+    // freed at once hold the window for a good part of a second.
+    bool bInParts = false;
+    if (nRows >= kFreeInPartsFrom) {
+        FreeSomeRecords(TRUE);  // those of a clear before, if any are left
+        m_pRecordsToFree.reset(new (std::nothrow) ListItemData*[static_cast<std::size_t>(nRows)]);
+        bInParts = m_pRecordsToFree != nullptr;
+    }
+    if (!bInParts) {
+        FreeItemRecords();
+        list.DeleteAllItems();
+        return;
+    }
+    for (int i = 0; i < nRows; ++i) {
+        if (ListItemData* pRecord = GetItemRecord(i)) {
+            m_pRecordsToFree[m_nRecordsToFree++] = pRecord;
+            --g_nLiveRecords;  // no row holds it from now on
+        }
+    }
+    list.DeleteAllItems();
+    SetTimer(GetSafeHwnd(), TIMER_FREE_RECORDS, 1);
+}
+
+void CFolderView::FreeSomeRecords(BOOL bAll)
+{
+    std::size_t n = 0;
+    while (m_nRecordsToFree > 0 && (bAll || n++ < kRecordsFreedAtOnce))
+        FreeRecordMemory(m_pRecordsToFree[--m_nRecordsToFree]);
+    if (m_nRecordsToFree == 0) {
+        m_pRecordsToFree.reset();
+        KillTimer(GetSafeHwnd(), TIMER_FREE_RECORDS);
+    }
+}
+
 void CFolderView::FillList(LPCWSTR pszFolder)
 {
     // A folder that does not fit is refused, and the folder listed before stays.
@@ -147,7 +188,9 @@ void CFolderView::FillList(LPCWSTR pszFolder)
     if (pszFolder) {
         WCHAR szFolder[MAX_PATH];
         if (CopyText(szFolder, pszFolder)) {
-            bSameFolder = lstrcmpW(szFolder, m_szFolder) == 0;
+            // The root is named "" at the start and "\\" by the tree.
+            auto isRoot = [](LPCWSTR psz) { return psz[0] == 0 || (psz[0] == u'\\' && psz[1] == 0); };
+            bSameFolder = lstrcmpW(szFolder, m_szFolder) == 0 || (isRoot(szFolder) && isRoot(m_szFolder));
             CopyText(m_szFolder, szFolder);
         }
     }
@@ -169,7 +212,10 @@ void CFolderView::RefillList()
         for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
             pKeep->selected.insert(nameOf(i));
         pKeep->strFocused = nameOf(list.GetNextItem(-1, LVNI_FOCUSED));
-        pKeep->strTop = nameOf(list.GetItemCount() > 0 ? list.GetTopIndex() : -1);
+        // A list scrolled to its top stays at the top, so that a row that comes in first is
+        // seen; one scrolled down keeps the row it showed first.
+        const int nTop = list.GetItemCount() > 0 ? list.GetTopIndex() : -1;
+        pKeep->strTop = nameOf(nTop > 0 ? nTop : -1);
     }
     // Each row takes its state back as it comes in; the top row once all are in.
     StartFill(TRUE, std::move(pKeep));
@@ -180,39 +226,29 @@ void CFolderView::AddItem(int index, const WIN32_FIND_DATAW* pFindData)
     RowText row;
     GetRowText(m_szFolder, pFindData, &row);
 
-    CListCtrl& list = GetListCtrl();
+    ListItemData* pRecord = NewItemRecord(pFindData->cFileName);
+    if (pRecord) {
+        pRecord->szType = InternTypeText(row.szType);
+        pRecord->ftTime = pFindData->ftLastWriteTime;
+        pRecord->dwAttributes = pFindData->dwFileAttributes;
+        pRecord->dwSize = pFindData->nFileSizeLow;
+        pRecord->dwSizeHigh = pFindData->nFileSizeHigh;
+    }
+
+    // The row, its texts and its record in one insert: rows are made by the hundred
+    // thousand. A folder's size and a date beyond the calendar are empty texts.
+    LPCWSTR subTexts[kColumnCount - 1];
+    for (int nColumn = kColumnName + 1; nColumn < kColumnCount; ++nColumn)
+        subTexts[nColumn - 1] = kFolderColumns[nColumn].pfnText(row);
     LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.mask = LVIF_TEXT | LVIF_IMAGE | (pRecord ? LVIF_PARAM : 0);
     item.iItem = index;
     item.iSubItem = 0;
     item.pszText = row.szName;
     item.iImage = row.nIcon;
-    // A row that could not be inserted gets no texts and no record: they would land on
-    // the row already at that index.
-    if (list.InsertItem(&item) < 0)
-        return;
-
-    if (!(pFindData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        list.SetItemText(index, 1, row.szSize);
-    list.SetItemText(index, 2, row.szType);
-    list.SetItemText(index, 3, row.szDate);
-
-    ListItemData* pRecord = NewItemRecord(pFindData->cFileName);
-    if (!pRecord)
-        return;
-    pRecord->szType = InternTypeText(row.szType);
-    pRecord->ftTime = pFindData->ftLastWriteTime;
-    pRecord->dwAttributes = pFindData->dwFileAttributes;
-    pRecord->dwSize = pFindData->nFileSizeLow;
-    pRecord->dwSizeHigh = pFindData->nFileSizeHigh;
-
-    LVITEMW param{};
-    param.mask = LVIF_PARAM;
-    param.iItem = index;
-    param.iSubItem = 0;
-    param.lParam = reinterpret_cast<LPARAM>(pRecord);
-    if (!list.SetItem(&param))
-        DeleteItemRecord(pRecord);  // no such row: the record would have no owner
+    item.lParam = reinterpret_cast<LPARAM>(pRecord);
+    if (GetListCtrl().InsertItem(&item, subTexts, kColumnCount - 1) < 0 && pRecord)
+        DeleteItemRecord(pRecord);  // no row: the record would have no owner
 }
 
 BOOL CFolderView::GetRowFile(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamView)
@@ -230,8 +266,6 @@ BOOL CFolderView::GetRowFile(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FIL
 
 int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData, RowText* pRowText)
 {
-    const bool bFolder = (pFindData->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-
     // An entry whose path does not fit gets no shell lookup: icon 0 and no type, as for a
     // failed one. The find record already tells a folder from a file, so the shell takes
     // that from its attributes and does not look the entry up a second time.
@@ -251,34 +285,9 @@ int CFolderView::GetRowText(LPCWSTR pszFolder, const WIN32_FIND_DATAW* pFindData
             pRowText->szName[pDot - pRowText->szName] = 0;
     }
 
-    pRowText->szSize[0] = 0;
-    if (!bFolder) {
-        // The whole size: a file of 4 GiB must not show as 0, nor one of 5 GiB as 1 GiB.
-        const std::uint64_t nSize = static_cast<std::uint64_t>(pFindData->nFileSizeHigh) << 32 |
-                                    pFindData->nFileSizeLow;
-        if (nSize <= 1024)
-            FormatText(pRowText->szSize, u"%u", static_cast<unsigned int>(nSize));
-        else
-            FormatText(pRowText->szSize, u"%dK", static_cast<long long>((nSize + 1023) / 1024));
-    }
-
-    // A time the calendar cannot show (beyond the device's range) gets no date text. The
-    // text shows whole minutes of local time, and the entries of a folder are often written
-    // within one minute: the last minute's text is used again for the same local minute.
-    pRowText->szDate[0] = 0;
-    FILETIME ftLocal;
-    SYSTEMTIME st;
-    if (FileTimeToLocalFileTime(&pFindData->ftLastWriteTime, &ftLocal)) {
-        const std::uint64_t nMinute =
-            ((static_cast<std::uint64_t>(ftLocal.dwHighDateTime) << 32) | ftLocal.dwLowDateTime) / kTicksPerMinute;
-        if (g_lastDate.bValid && g_lastDate.nMinute == nMinute) {
-            CopyText(pRowText->szDate, g_lastDate.szText);
-        } else if (FileTimeToSystemTime(&ftLocal, &st)) {
-            FormatText(pRowText->szDate, u"%d/%d/%d %d:%02d%s", static_cast<int>(st.wMonth), static_cast<int>(st.wDay),
-                       st.wYear % 100, st.wHour % 12, static_cast<int>(st.wMinute), st.wHour < 12 ? u"a" : u"p");
-            g_lastDate.bValid = CopyText(g_lastDate.szText, pRowText->szDate);
-            g_lastDate.nMinute = nMinute;
-        }
+    for (const FolderColumn& column : kFolderColumns) {
+        if (column.pfnFormat)
+            column.pfnFormat(*pFindData, *pRowText);
     }
     return 0;
 }

@@ -21,16 +21,16 @@ void CFolderView::OnFileProperties()
     CPropertiesDlg dlg;
     dlg.m_strLocation = m_pBrowserView->m_szPath;
     WCHAR szText[MAX_PATH];
-    list.GetItemText(nItem, 0, szText, MAX_PATH);
+    list.GetItemText(nItem, kColumnName, szText, MAX_PATH);
     dlg.m_strFileName = szText;  // the label: without its extension when they are hidden
     // The whole byte count, also past 4 GiB.
     WCHAR szSize[80];
-    list.GetItemText(nItem, 1, szText, MAX_PATH);
+    list.GetItemText(nItem, kColumnSize, szText, MAX_PATH);
     FormatText(szSize, u"%s (%d bytes)", szText, static_cast<long long>(RecordSize(pRecord)));
     dlg.m_strSize = szSize;
-    list.GetItemText(nItem, 2, szText, MAX_PATH);
+    list.GetItemText(nItem, kColumnType, szText, MAX_PATH);
     dlg.m_strType = szText;
-    list.GetItemText(nItem, 3, szText, MAX_PATH);
+    list.GetItemText(nItem, kColumnModified, szText, MAX_PATH);
     dlg.m_strModified = szText;
 
     LVITEMW item{};

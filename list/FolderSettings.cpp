@@ -12,21 +12,7 @@ constexpr const WCHAR* kSection = u"FolderView";
 constexpr UINT kSmallImageListFlags = 0x105;
 constexpr UINT kLargeImageListFlags = 0x104;
 
-struct ColumnSetup {
-    LPCWSTR pszHeading;
-    int nFormat;
-    LPCWSTR pszEntry;
-    int nDefaultWidth;
-};
-
 constexpr int kMaxColumnWidth = 4096;
-
-constexpr ColumnSetup kColumns[] = {
-    {u"Name", LVCFMT_LEFT, u"Column0", 140},
-    {u"Size", LVCFMT_RIGHT, u"Column1", 37},
-    {u"Type", LVCFMT_LEFT, u"Column2", 66},
-    {u"Modified", LVCFMT_LEFT, u"Column3", 90},
-};
 
 int ReadSetting(LPCWSTR pszEntry, int nDefault)
 {
@@ -59,9 +45,9 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
         pContext->m_pLastView = this;
 
     CListCtrl& list = GetListCtrl();
-    for (int i = 0; i < 4; ++i) {
-        const ColumnSetup& column = kColumns[i];
-        int nWidth = ReadSetting(column.pszEntry, column.nDefaultWidth);
+    for (int i = 0; i < kColumnCount; ++i) {
+        const FolderColumn& column = kFolderColumns[i];
+        int nWidth = ReadSetting(column.pszWidthEntry, column.nDefaultWidth);
         // No column is narrower than nothing, and none wider than any screen: such a width
         // is not a setting, and would be written back at every close.
         if (nWidth < 0 || nWidth > kMaxColumnWidth)
@@ -81,7 +67,12 @@ BOOL CFolderView::Create(LPCWSTR lpszClassName, LPCWSTR lpszWindowName, DWORD dw
 
     ModifyStyle(0, LVS_EDITLABELS);
 
-    const DWORD dwStored = static_cast<DWORD>(ReadSetting(u"Style", LVS_AUTOARRANGE | LVS_REPORT));
+    // The default is the details view with auto arrange, given as the whole word this pane
+    // writes back at close: so a close that changed nothing writes nothing over what
+    // another window saved meanwhile. Only bits 0-1 and 8 are read.
+    const DWORD dwDefault = (GetStyle() & ~static_cast<DWORD>(LVS_TYPEMASK | LVS_AUTOARRANGE)) | LVS_AUTOARRANGE |
+                            LVS_REPORT;
+    const DWORD dwStored = static_cast<DWORD>(ReadSetting(u"Style", static_cast<int>(dwDefault)));
     switch (dwStored & LVS_TYPEMASK) {
     case LVS_ICON:
         OnViewLargeIcons();
@@ -157,8 +148,8 @@ void CFolderView::SaveSettings()
     WriteSetting(u"Style", static_cast<int>(dwStyle));
     if ((dwStyle & LVS_TYPEMASK) == LVS_REPORT) {
         const CListCtrl& list = GetListCtrl();
-        for (int i = 0; i < 4; ++i)
-            WriteSetting(kColumns[i].pszEntry, list.GetColumnWidth(i));
+        for (int i = 0; i < kColumnCount; ++i)
+            WriteSetting(kFolderColumns[i].pszWidthEntry, list.GetColumnWidth(i));
     }
     WriteSetting(u"Hidden", m_dlgOptions.m_nHidden);
     WriteSetting(u"HideROM", m_dlgOptions.m_bHideROM);

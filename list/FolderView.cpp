@@ -58,6 +58,7 @@ CFolderView::~CFolderView()
     // with its window still up frees them here.
     StopFill();
     FreeItemRecords();
+    FreeSomeRecords(TRUE);
 }
 
 BOOL CFolderView::RouteCommand(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -69,5 +70,6 @@ void CFolderView::OnWidgetDestroyed()
 {
     StopFill();
     FreeItemRecords();
+    FreeSomeRecords(TRUE);
     CListView::OnWidgetDestroyed();
 }

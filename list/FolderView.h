@@ -1,6 +1,6 @@
 // CFolderView: the right-hand pane, a list view over the entries of one folder. Its
 // members are spread over one source per concern: FolderView.cpp (life and message map),
-// FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp, FolderOptions.cpp,
+// FolderColumns.cpp, FolderListing.cpp, FolderSort.cpp, FolderSettings.cpp, FolderOptions.cpp,
 // FolderCommands.cpp, FolderProperties.cpp and FolderContextMenu.cpp, and in transfer/
 // FolderClipboard.cpp (the clipboard) and FolderDrag.cpp (drag and drop).
 #pragma once
@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dialogs/OptionsDlg.h"
+#include "list/FolderColumns.h"
 #include "platform/afx/ctrlview.h"
 #include "platform/afx/geometry.h"
 #include "platform/afx/imagelist.h"
@@ -41,15 +42,6 @@ inline ULONGLONG RecordSize(const ListItemData* pRecord)
 // Gives a record of the view's own a new whole name (a rename), at most MAX_PATH - 1 code
 // units. FALSE, with the record unchanged, for a name that does not fit or no memory.
 BOOL SetRecordName(ListItemData* pRecord, LPCWSTR pszName);
-
-// The texts of one row.
-struct RowText {
-    int nIcon;
-    WCHAR szName[MAX_PATH];  // the label
-    WCHAR szSize[20];        // empty for a folder
-    WCHAR szType[MAX_PATH];
-    WCHAR szDate[32];
-};
 
 class CFolderView : public CListView {
     DECLARE_DYNCREATE(CFolderView)
@@ -91,6 +83,9 @@ public:
     void SortList();
     static int CompareFunc(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
     int CompareItems(const ListItemData* pFirst, const ListItemData* pSecond);
+    // A key of the record that orders as CompareItems does wherever two keys differ.
+    static DWORD SortKeyFunc(LPARAM lParam, LPARAM lParamSort);
+    DWORD SortKeyOf(const ListItemData* pRecord);
     // Puts the header's sort arrow on the sort column, pointing the sort's way.
     void ShowSortOrder();
 
@@ -118,7 +113,7 @@ public:
     CBrowserView* m_pBrowserView;  // the tree pane; not owned
     COptionsDlg m_dlgOptions;      // its members are the live display options
     int m_nSortState;              // direction bits, one per sort column
-    int m_nSortColumn;             // 0 name, 1 size, 2 type, 3 date
+    int m_nSortColumn;             // the sort key of a column (FolderColumns.h)
     CImageList m_SmallImageList;
     WCHAR m_szFolder[MAX_PATH];  // the folder listed; empty is the root
     CFileList** m_ppDragList;    // the main frame's m_pDragList
@@ -187,6 +182,12 @@ protected:
 private:
     // Frees every row's record, last row first, and clears the rows' item data.
     void FreeItemRecords();
+    // Deletes every row and its record; those of a large list are freed in parts.
+    void ClearRows();
+    // Frees the next part of the records waiting (bAll: every one of them).
+    void FreeSomeRecords(BOOL bAll);
+    std::unique_ptr<ListItemData*[]> m_pRecordsToFree;
+    std::size_t m_nRecordsToFree = 0;
     // Adds the whole path of every selected row, in row order, from the tree's current
     // folder and the record's whole name; a row whose path is not found adds nothing.
     void AddSelectedPaths(CFileList* pList);
@@ -199,6 +200,9 @@ private:
     void StartFill(BOOL bSameFolder, std::unique_ptr<CListKeep> pKeep);
     // The last slice is in: what the fill keeps of the rows before, and the cursor back.
     void EndFill();
+    // What the list's empty area says of a folder whose listing failed with dwError;
+    // nothing for ERROR_SUCCESS.
+    void ShowReadError(DWORD dwError);
     // Drops the fill in flight, if any.
     void StopFill();
 

@@ -122,13 +122,16 @@ private:
     // The full walk of the subtree below hItem, every folder read again now.
     void WalkAgain(HTREEITEM hItem);
     // The mark-and-sweep of hItem's children against a reading of its folder.
-    void MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry>& entries, ReadDepth nDepth);
+    // pDeep: a deep read being merged, whose subfolders' items are recorded for the reads
+    // its worker went on to, and whose read-on subfolders count as out, not waiting.
+    void MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry>& entries, ReadDepth nDepth,
+                       const CFolderRead* pDeep = nullptr);
     // Sets up the background load and its watches; FALSE without memory for it, when the
     // tree is read whole at once instead.
     BOOL StartLoad();
     // Hands waiting items to the workers, a few at a time.
     void IssueReads();
-    void ApplyRead(const CFolderRead& read);
+    void ApplyRead(CFolderRead& read);
     // Reads an item that the background load has not reached, at once; FALSE when there
     // was nothing to read.
     BOOL ReadUnreadItem(HTREEITEM hItem);
@@ -139,7 +142,7 @@ private:
     BOOL IsShownParent(HTREEITEM hParent);
     // Has the item read again on a worker, and with bSubtree every folder read below it.
     void RequestRead(HTREEITEM hItem, BOOL bSubtree);
-    void NoteReadOut(HTREEITEM hItem, BOOL bRemote, ULONGLONG nMount);
+    void NoteReadOut(HTREEITEM hItem, BOOL bRemote, ULONGLONG nMount, BOOL bDeep = FALSE);
     void RecordStamp(HTREEITEM hItem, BOOL bStamped, const CFolderStamp& stamp);
     // Whether the folder may have changed since it was read, by its time now.
     BOOL StampMoved(HTREEITEM hItem, BOOL bStamped, const CFolderStamp& now);
@@ -150,14 +153,18 @@ private:
     // F5: every folder the tree holds is checked against the disk, those of local disks by
     // their times, in batches on the workers, and those that moved are read again.
     void CheckAllFolders();
-    void TakeChecks(const CFolderRead& read);
+    // bOnWorkers: the folders found changed are read again on the workers, not here.
+    void TakeChecks(const CFolderRead& read, BOOL bOnWorkers);
 
     // Following the file system (TreeWatch.cpp). Reads again the folders whose watches
     // saw changes since they were last read, and adds each changed folder's path to
     // pChanged; FALSE when the watches cannot tell (there are none, or changes were lost),
     // and a full refresh must do. Folders that could not be watched are the caller's to
     // think of.
-    BOOL RefreshChangedFolders(std::vector<std::u16string>* pChanged);
+    BOOL RefreshChangedFolders(std::vector<std::u16string>* pChanged, BOOL bOnWorkers = FALSE);
+    // A local folder read again on a worker, as a remote one always is; one in a link is
+    // read here, as only its own level is read.
+    void RereadChangedItem(HTREEITEM hItem, BOOL bOnWorkers);
     LRESULT OnFoldersChanged(WPARAM wParam, LPARAM lParam);
     // A folder renamed in place keeps its items, but the watches below it were set under
     // the old paths and went with the rename: they are set again under the new ones.

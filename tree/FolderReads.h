@@ -4,6 +4,7 @@
 // message to the tree when the first result of a batch is waiting.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,6 +52,12 @@ struct CFolderCheck {
     BOOL bMoved = FALSE;
 };
 
+// The items a deep read's merge made or found for its subfolders, by entry (null where
+// none), for the reads of those subfolders that its worker went on to.
+struct CChildItems {
+    std::vector<HTREEITEM> items;
+};
+
 // One folder's reading: its subfolders as the tree shows them (no "Recycled" in the root,
 // nothing whose path would not fit). Or a batch of an F5's checks, with no item of its own.
 struct CFolderRead {
@@ -64,6 +71,16 @@ struct CFolderRead {
     BOOL bStamped = FALSE;    // stamp holds
     CFolderStamp stamp;
     std::vector<CFolderCheck> checks;
+
+    // A deep read (a local folder of the load): its worker goes on into the subfolders it
+    // found, without waiting for the tree, and files their reads after this one.
+    BOOL bDeep = FALSE;
+    BOOL bNoMountsBelow = FALSE;             // no other file system is mounted below it
+    std::vector<unsigned char> walked;       // by entry: read on by the worker
+    std::shared_ptr<CChildItems> pChildren;  // filled when this read is merged
+    // Of a subfolder's deep read: where its item is found once its parent's read is merged.
+    std::shared_ptr<CChildItems> pParentItems;
+    std::size_t nIndex = 0;
 };
 
 // Watches a folder in hWatch; FALSE when it could not be, for a reason other than the
@@ -75,9 +92,13 @@ BOOL WatchFolder(HANDLE hWatch, LPCWSTR pszFolder);
 // after putting a watch on it in hWatch (none: no watch), so that no change made after the
 // reading goes unseen, and taking its time into *pStamp when given (*pbStamped FALSE where
 // it could not be had). FALSE when a watch was wanted and could not be set, for a reason
-// other than the folder being gone. Safe on any thread.
+// other than the folder being gone. bLocal: the folder is on a local disk, whose listing
+// tells each entry's kind, so it is opened once for all of it. Safe on any thread.
+// hWatchBatch (local folders only): the watch joins that batch of the watches' instead, and
+// what the batch's end says of it is the caller's to take.
 BOOL ReadFolderEntries(LPCWSTR pszFolder, BOOL bRoot, HANDLE hWatch, std::vector<CFolderEntry>& entries,
-                       CFolderStamp* pStamp = nullptr, BOOL* pbStamped = nullptr);
+                       CFolderStamp* pStamp = nullptr, BOOL* pbStamped = nullptr, BOOL bLocal = FALSE,
+                       HANDLE hWatchBatch = nullptr);
 
 // Sets each check's bMoved by the folder's time now. Safe on any thread.
 void CheckFolders(std::vector<CFolderCheck>& checks);
@@ -99,19 +120,41 @@ public:
 
     // Hands a read to a worker; FALSE (and the read back to the caller) when none takes it.
     static BOOL Queue(const std::shared_ptr<CFolderReads>& pReads, std::unique_ptr<CFolderRead>& pRead);
+    // Hands several reads to one worker, which reads them in turn and files them together;
+    // FALSE (and the reads back to the caller) when none takes them.
+    static BOOL QueueBatch(const std::shared_ptr<CFolderReads>& pReads,
+                           std::vector<std::unique_ptr<CFolderRead>>& batch);
     // The results filed since the last call, oldest first.
     std::vector<std::unique_ptr<CFolderRead>> TakeResults();
+    // Reads the tree has merged, handed back so that the workers read into them again: a
+    // read freed on the UI thread waited for the lock of the heap its worker allocates from.
+    void Recycle(std::vector<std::unique_ptr<CFolderRead>>& reads);
     // No result is filed, and no message posted, from now on.
     void Cancel();
 
 private:
     static DWORD ReadOnWorker(LPVOID pv);
+    static DWORD ReadBatchOnWorker(LPVOID pv);
+    static void GoDeeper(CFolderRead& read, std::vector<std::unique_ptr<CFolderRead>>& stack,
+                         std::vector<std::unique_ptr<CFolderRead>>& spare);
+    BOOL IsCancelled();
+    void Read(CFolderRead& read, HANDLE hWatchBatch = nullptr);
+    // Ends the batch of watches (when there is one) and files the reads.
+    void FileWatched(std::vector<std::unique_ptr<CFolderRead>>& reads, HANDLE& hWatchBatch,
+                     std::vector<std::unique_ptr<CFolderRead>>* pSpare = nullptr);
     static void ChangesWaiting(void* pvTree);
     void File(std::unique_ptr<CFolderRead> pRead);
+    // Files the reads, in order, and empties the list.
+    // With pSpare, takes some of the reads handed back into it under the same hold of the lock.
+    void File(std::vector<std::unique_ptr<CFolderRead>>& reads,
+              std::vector<std::unique_ptr<CFolderRead>>* pSpare = nullptr);
 
     std::mutex m_mutex;
     std::vector<std::unique_ptr<CFolderRead>> m_results;
+    std::vector<std::unique_ptr<CFolderRead>> m_spare;  // handed back, to be read into again
     HWND m_hwndTree;
     HANDLE m_hWatch;
     BOOL m_bCancelled = FALSE;
+    // The same, read by the workers between folders without the lock.
+    std::atomic<bool> m_bStop{false};
 };

@@ -106,7 +106,7 @@ void CBrowserView::ReadItemNow(HTREEITEM hItem, ReadDepth nDepth)
         CFolderStamp stamp;
         BOOL bStamped = FALSE;
         if (!ReadFolderEntries(szFolder, tree.GetParentItem(hItem) == nullptr, hWatch, entries,
-                               m_pLoad ? &stamp : nullptr, &bStamped))
+                               m_pLoad ? &stamp : nullptr, &bStamped, !IsRemoteItem(hItem)))
             m_pLoad->bUnwatched = TRUE;
         if (m_pLoad)
             RecordStamp(hItem, bStamped, stamp);
@@ -114,7 +114,8 @@ void CBrowserView::ReadItemNow(HTREEITEM hItem, ReadDepth nDepth)
     MergeChildren(hItem, entries, nDepth);
 }
 
-void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry>& entries, ReadDepth nDepth)
+void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry>& entries, ReadDepth nDepth,
+                                 const CFolderRead* pDeep)
 {
     CTreeCtrl& tree = GetTreeCtrl();
     // Read now, whatever the background load had planned for it.
@@ -137,7 +138,15 @@ void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry
             existing.emplace(szLabel, hChild);
     }
     std::vector<HTREEITEM> walk;
-    for (const CFolderEntry& entry : entries) {
+    std::vector<HTREEITEM>* pItems = nullptr;
+    if (pDeep && pDeep->pChildren) {
+        pItems = &pDeep->pChildren->items;
+        pItems->assign(entries.size(), nullptr);
+    }
+    for (std::size_t iEntry = 0; iEntry < entries.size(); ++iEntry) {
+        const CFolderEntry& entry = entries[iEntry];
+        // Read on by the deep read's worker: out already, its result on its way.
+        const BOOL bReadOn = pItems && iEntry < pDeep->walked.size() && pDeep->walked[iEntry];
         // A link is shown as a folder but not walked; its children, and those of anything
         // below it, load when the user selects or expands the item, so it shows an expand
         // button until then.
@@ -173,13 +182,19 @@ void CBrowserView::MergeChildren(HTREEITEM hItem, const std::vector<CFolderEntry
             // for none, which would mean the root item.
             if (!hChild)
                 continue;
-            if (bLater)
+            if (bLater && bReadOn)
+                NoteReadOut(hChild, FALSE, 0, TRUE);
+            else if (bLater)
                 m_pLoad->waiting.push_back(hChild);
             else if (bWalk && nDepth == READ_LEVEL)
                 walk.push_back(hChild);  // nothing to plan the load with: read it now, whole
         }
         if (bWalk && (nDepth == READ_DEEP || (nDepth == READ_CHANGED && bNew)))
             walk.push_back(hChild);
+        if (bReadOn && !bNew && IsItemUnread(hChild) && !m_pLoad->out.count(hChild))
+            NoteReadOut(hChild, FALSE, 0, TRUE);
+        if (bReadOn && (bNew || IsItemUnread(hChild)))
+            (*pItems)[iEntry] = hChild;
     }
     MarkChildren(hItem, nullptr, MARK_SWEEP);
 

@@ -3,6 +3,7 @@
 // into the tree on the UI thread in slices short enough that the person's input never waits.
 #include "tree/TreeLoad.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/afx/posted_message.h"
@@ -18,8 +19,13 @@ namespace {
 // with a few per worker only, the workers stood idle half the time.
 int ReadsInFlight()
 {
-    return static_cast<int>(GetWorkerThreadCount()) * 64;
+    return static_cast<int>(GetWorkerThreadCount()) * 1024;
 }
+
+// Local reads go to the workers in batches of up to this many, so that a worker takes the
+// queue's lock and files its results once for several folders, not once for each: a
+// folder's read is short enough that the locks were a fifth of the load.
+constexpr std::size_t kMostPerBatch = 32;
 
 // How long one slice of merging may hold the UI thread.
 constexpr DWORD kSliceMs = 12;
@@ -60,7 +66,26 @@ void CBrowserView::IssueReads()
     WCHAR szPath[MAX_PATH];
     // Folders of remote mounts that have their fill of requests out, in the order taken.
     std::vector<HTREEITEM> later;
-    while (m_pLoad->out.size() < nLimit && !m_pLoad->waiting.empty()) {
+    // Small batches while few folders wait, so that every worker has some.
+    const std::size_t nWorkers = GetWorkerThreadCount();
+    const std::size_t nPerBatch = std::clamp<std::size_t>(m_pLoad->waiting.size() / (2 * (nWorkers ? nWorkers : 1)), 1,
+                                                          kMostPerBatch);
+    std::vector<std::unique_ptr<CFolderRead>> batch;
+    const auto sendBatch = [&] {
+        if (batch.empty())
+            return;
+        if (CFolderReads::QueueBatch(m_pLoad->pReads, batch)) {
+            batch.clear();
+            return;
+        }
+        // No worker to be had: these are read here.
+        for (const auto& pRead : batch) {
+            m_pLoad->out.erase(pRead->hItem);
+            ReadItemNow(pRead->hItem, READ_LEVEL);
+        }
+        batch.clear();
+    };
+    while (m_pLoad->out.size() - m_pLoad->nDeepOut < nLimit && !m_pLoad->waiting.empty()) {
         HTREEITEM hItem = m_pLoad->waiting.back();
         m_pLoad->waiting.pop_back();
         // Read meanwhile (selected, expanded, refreshed), or gone with a sweep.
@@ -100,11 +125,21 @@ void CBrowserView::IssueReads()
         pRead->strPath = szPath;
         pRead->nGeneration = m_pLoad->nGeneration;
         pRead->bLong = bRemote;
-        if (CFolderReads::Queue(m_pLoad->pReads, pRead))
+        if (!bRemote) {
+            // A folder met by the load: its worker reads on below it.
+            pRead->bDeep = (dwData & ITEM_UNREAD) && !(dwData & ITEM_REREAD);
+            pRead->bNoMountsBelow = pRead->bDeep && !FolderHoldsMountPoints(szPath);
+            NoteReadOut(hItem, FALSE, nMount);
+            batch.push_back(std::move(pRead));
+            if (batch.size() >= nPerBatch)
+                sendBatch();
+        } else if (CFolderReads::Queue(m_pLoad->pReads, pRead)) {
             NoteReadOut(hItem, bRemote, nMount);
-        else
+        } else {
             ReadItemNow(hItem, READ_LEVEL);  // no worker to be had: this one is read here
+        }
     }
+    sendBatch();
     // The first taken on top again.
     m_pLoad->waiting.insert(m_pLoad->waiting.end(), later.rbegin(), later.rend());
 }
@@ -116,14 +151,19 @@ LRESULT CBrowserView::OnFoldersRead(WPARAM, LPARAM)
     for (auto& pRead : m_pLoad->pReads->TakeResults())
         m_pLoad->results.push_back(std::move(pRead));
     const DWORD dwStart = GetTickCount();
+    std::vector<std::unique_ptr<CFolderRead>> merged;
     while (!m_pLoad->results.empty()) {
         std::unique_ptr<CFolderRead> pRead = std::move(m_pLoad->results.front());
         m_pLoad->results.pop_front();
         ApplyRead(*pRead);
+        // Read into again by a worker rather than freed here.
+        if (pRead->bDeep)
+            merged.push_back(std::move(pRead));
         IssueReads();
         if (GetTickCount() - dwStart >= kSliceMs)
             break;
     }
+    m_pLoad->pReads->Recycle(merged);
     // The rest after whatever input has come in meanwhile.
     if (!m_pLoad->results.empty())
         PostMessage(GetSafeHwnd(), WM_TREE_FOLDERSREAD, 0, 0);
@@ -131,11 +171,19 @@ LRESULT CBrowserView::OnFoldersRead(WPARAM, LPARAM)
     return 0;
 }
 
-void CBrowserView::ApplyRead(const CFolderRead& read)
+void CBrowserView::ApplyRead(CFolderRead& read)
 {
+    if (read.pParentItems) {
+        // A subfolder its worker went on to: its item is the one its parent's merge made, or
+        // none when that merge never happened, and then nothing waits for this read.
+        const std::vector<HTREEITEM>& items = read.pParentItems->items;
+        read.hItem = read.nIndex < items.size() ? items[read.nIndex] : nullptr;
+        if (!read.hItem || !m_pLoad->out.count(read.hItem))
+            return;
+    }
     if (!read.hItem) {
         --m_pLoad->nChecksOut;
-        TakeChecks(read);
+        TakeChecks(read, TRUE);
         return;
     }
     CTreeCtrl& tree = GetTreeCtrl();
@@ -144,6 +192,8 @@ void CBrowserView::ApplyRead(const CFolderRead& read)
         bAgain = found->second.bAgain;
         if (found->second.bRemote)
             --m_pLoad->outPerMount[found->second.nMount];
+        if (found->second.bDeep)
+            --m_pLoad->nDeepOut;
         m_pLoad->out.erase(found);
     }
     // It answered, late or not.
@@ -172,7 +222,7 @@ void CBrowserView::ApplyRead(const CFolderRead& read)
     if (read.bUnwatched)
         m_pLoad->bUnwatched = TRUE;
     RecordStamp(read.hItem, read.bStamped, read.stamp);
-    MergeChildren(read.hItem, read.entries, READ_LEVEL);
+    MergeChildren(read.hItem, read.entries, READ_LEVEL, read.bDeep ? &read : nullptr);
     if (bAgain)
         RequestRead(read.hItem, FALSE);
 }

@@ -26,6 +26,7 @@ struct CReadOut {
     BOOL bRemote = FALSE;
     // Asked for again while out: what comes back may be older than the reason.
     BOOL bAgain = FALSE;
+    BOOL bDeep = FALSE;  // read by a worker that went on to it from its parent
 };
 
 struct CTreeLoad {
@@ -51,6 +52,9 @@ struct CTreeLoad {
     // The reads out, one per item at most, and how many go to each remote mount.
     std::unordered_map<HTREEITEM, CReadOut> out;
     std::map<ULONGLONG, int> outPerMount;
+    // Of the reads out, those the workers went on to by themselves: not counted against the
+    // reads the tree hands out.
+    std::size_t nDeepOut = 0;
     // Items whose read has not come back within dwAnswerMs, shown dimmed until it does.
     std::unordered_set<HTREEITEM> notResponding;
     // A share is never flooded: so many requests to one remote mount at a time.

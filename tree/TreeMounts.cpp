@@ -72,9 +72,11 @@ void CBrowserView::RequestRead(HTREEITEM hItem, BOOL bSubtree)
         m_pLoad->waiting.push_back(hItem);
 }
 
-void CBrowserView::NoteReadOut(HTREEITEM hItem, BOOL bRemote, ULONGLONG nMount)
+void CBrowserView::NoteReadOut(HTREEITEM hItem, BOOL bRemote, ULONGLONG nMount, BOOL bDeep)
 {
-    m_pLoad->out[hItem] = CReadOut{GetTickCount(), nMount, bRemote, FALSE};
+    m_pLoad->out[hItem] = CReadOut{GetTickCount(), nMount, bRemote, FALSE, bDeep};
+    if (bDeep)
+        ++m_pLoad->nDeepOut;
     if (bRemote) {
         ++m_pLoad->outPerMount[nMount];
         // The first folder of a remote mount starts the polls.
@@ -209,7 +211,7 @@ void CBrowserView::CheckAllFolders()
     // What the watches tell is in the tree at once, as after a command's refresh; the checks
     // that trust no watch follow on the workers.
     if (!m_pLoad->bUnwatched)
-        RefreshChangedFolders(nullptr);
+        RefreshChangedFolders(nullptr, TRUE);
     // A read out now may have been made before the change that F5 is for.
     ++m_pLoad->nGeneration;
     // Depth first with the paths built on the way down: a path from the labels up to the
@@ -281,7 +283,7 @@ void CBrowserView::CheckAllFolders()
         }
         // Here, or with no worker to be had.
         CheckFolders(pBatch->checks);
-        TakeChecks(*pBatch);
+        TakeChecks(*pBatch, FALSE);
     }
     WCHAR szLabelHere[MAX_PATH];
     for (HTREEITEM hItem : readHere) {
@@ -291,7 +293,7 @@ void CBrowserView::CheckAllFolders()
     IssueReads();
 }
 
-void CBrowserView::TakeChecks(const CFolderRead& read)
+void CBrowserView::TakeChecks(const CFolderRead& read, BOOL bOnWorkers)
 {
     CTreeCtrl& tree = GetTreeCtrl();
     WCHAR szLabel[MAX_PATH];
@@ -299,7 +301,17 @@ void CBrowserView::TakeChecks(const CFolderRead& read)
         // Swept meanwhile with its parent's reading: nothing to read.
         if (!check.bMoved || !tree.GetItemText(check.hItem, szLabel, MAX_PATH))
             continue;
-        RefreshItem(check.hItem, IsLinkedFolder(check.hItem) ? READ_LINKED : READ_CHANGED);
+        RereadChangedItem(check.hItem, bOnWorkers);
     }
     IssueReads();
+}
+
+void CBrowserView::RereadChangedItem(HTREEITEM hItem, BOOL bOnWorkers)
+{
+    const BOOL bLinked = IsLinkedFolder(hItem);
+    // A folder of a million entries would hold the window for the whole listing.
+    if (m_pLoad && bOnWorkers && !bLinked)
+        RequestRead(hItem, FALSE);
+    else
+        RefreshItem(hItem, bLinked ? READ_LINKED : READ_CHANGED);
 }

@@ -32,7 +32,7 @@ void CollectChange(LPCWSTR pszFolder, DWORD dwFlags, void* pv)
 
 }  // namespace
 
-BOOL CBrowserView::RefreshChangedFolders(std::vector<std::u16string>* pChanged)
+BOOL CBrowserView::RefreshChangedFolders(std::vector<std::u16string>* pChanged, BOOL bOnWorkers)
 {
     if (!m_pLoad || !m_pLoad->pReads->Watches())
         return FALSE;
@@ -59,7 +59,7 @@ BOOL CBrowserView::RefreshChangedFolders(std::vector<std::u16string>* pChanged)
         if (IsRemoteItem(hItem))
             RequestRead(hItem, FALSE);
         else
-            RefreshItem(hItem, IsLinkedFolder(hItem) ? READ_LINKED : READ_CHANGED);
+            RereadChangedItem(hItem, bOnWorkers);
     }
     IssueReads();
     return TRUE;

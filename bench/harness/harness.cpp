@@ -186,6 +186,13 @@ std::string SelfPath()
     return path;
 }
 
+std::string BareListerPath()
+{
+    const std::string self = SelfPath();
+    const std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? std::string("bare_lister") : self.substr(0, slash + 1) + "bare_lister";
+}
+
 bool ChildMode(int argc, char** argv, const char* mode, int nArgs)
 {
     return argc == nArgs + 2 && std::strcmp(argv[1], mode) == 0;
@@ -543,6 +550,7 @@ bool TimeProcess(const Side& side, Sample& sample)
         return false;
     }
     const double start = Now();
+    sample.startMs = start;
     const pid_t pid = ::fork();
     if (pid < 0) {
         std::fprintf(stderr, "%s: fork: %s\n", g_programName, std::strerror(errno));
@@ -581,6 +589,8 @@ bool TimeProcess(const Side& side, Sample& sample)
     sample.wallMs = Now() - start;
     sample.ms = sample.wallMs;
     sample.peakKb = usage.ru_maxrss;
+    const auto msOf = [](const struct timeval& tv) { return tv.tv_sec * 1000.0 + tv.tv_usec / 1000.0; };
+    sample.cpuMs = msOf(usage.ru_utime) + msOf(usage.ru_stime);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s: %s did not finish cleanly (status %d)\n", g_programName, argv[0], status);
         return false;

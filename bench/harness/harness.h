@@ -49,6 +49,10 @@ const char* ProgramName();
 // This program's own path, to run it again in a child mode; empty if unknown.
 std::string SelfPath();
 
+// The reference lister built beside the benchmarks (getdents64 and one statx per entry):
+// argv FOLDER EXPECTED, exit 0 when it found exactly EXPECTED entries.
+std::string BareListerPath();
+
 // True when argv is `program MODE` followed by exactly nArgs arguments (argv[2]...).
 bool ChildMode(int argc, char** argv, const char* mode, int nArgs);
 
@@ -176,6 +180,8 @@ struct Sample {
     double wallMs = 0;   // the whole process, fork to reaping
     long peakKb = 0;     // the child's peak resident set (wait4), unless a report replaces it;
                          // it includes the launcher's pages, which the child holds from fork
+    double cpuMs = 0;    // the child's user and system time on every thread (wait4)
+    double startMs = 0;  // Now() just before the fork, for a child that reports when it got somewhere
     std::string output;  // the child's standard output, when it has a report
 };
 

@@ -22,6 +22,7 @@
 #include "platform/afx/progress_window.h"
 #include "platform/afx/resources.h"
 #include "platform/afx/signal_close.h"
+#include "platform/afx/start_failure.h"
 #include "platform/afx/winapp.h"
 #include "platform/afx/window_bridge.h"
 #include "platform/afx/wnd.h"
@@ -54,6 +55,39 @@ bool HasEnv(const char* pszName)
 {
     const char* pszValue = std::getenv(pszName);
     return pszValue && *pszValue;
+}
+
+bool HasDisplay()
+{
+    return HasEnv("DISPLAY") || HasEnv("WAYLAND_DISPLAY") || HasEnv("QT_QPA_PLATFORM");
+}
+
+bool TerminalAttached()
+{
+    return ::isatty(STDIN_FILENO) == 1 || ::isatty(STDERR_FILENO) == 1;
+}
+
+AfxTerminalCheck g_pfnTerminalCheck = &TerminalAttached;
+
+void ShowStartFailureBox(const std::string& text)
+{
+    std::string sentence = text;
+    while (!sentence.empty() && sentence.back() == '\n')
+        sentence.pop_back();
+    const std::u16string wide = QString::fromStdString(sentence).toStdU16String();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        AfxMessageBox(wide.c_str(), MB_OK | MB_ICONHAND);
+        return;
+    }
+    // The failure came before Qt started: Qt for the box alone.
+    static std::string s_program = ProgramName();
+    static char* qtArgv[] = {s_program.data(), nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
+    if (const CWinApp* pNamed = AfxGetApp())
+        QApplication::setApplicationName(FromWide(pNamed->m_pszAppName));
+    QApplication::setDesktopFileName(QStringLiteral(APP_ID));
+    AfxMessageBox(wide.c_str(), MB_OK | MB_ICONHAND);
 }
 
 std::string HomeFolder()
@@ -116,7 +150,7 @@ int RunApplication(const PlatformOptions& options)
 
     CWinApp* pApp = AfxGetApp();
     if (!pApp) {
-        std::cerr << ProgramName() << ": there is no application object\n";
+        AfxReportStartFailure(ProgramName() + ": there is no application object\n");
         return 1;
     }
     int nStatus = 0;
@@ -144,6 +178,22 @@ int RunApplication(const PlatformOptions& options)
 }
 
 }  // namespace
+
+AfxTerminalCheck AfxSetTerminalCheck(AfxTerminalCheck pfnCheck)
+{
+    const AfxTerminalCheck pfnPrevious = g_pfnTerminalCheck;
+    g_pfnTerminalCheck = pfnCheck ? pfnCheck : &TerminalAttached;
+    return pfnPrevious;
+}
+
+void AfxReportStartFailure(const std::string& text, const std::string& usage)
+{
+    std::cerr << text << usage << std::flush;
+    // Without a display there is no box to show, and Qt would end the process trying.
+    if (g_pfnTerminalCheck() || !HasDisplay())
+        return;
+    ShowStartFailureBox(text);
+}
 
 std::string AfxPlatformUsage(const char* pszProgram)
 {
@@ -262,7 +312,7 @@ int AfxWinMain(int argc, char** argv)
     PlatformOptions options;
     std::string error;
     if (!AfxParsePlatformOptions(argc, argv, options, error)) {
-        std::cerr << program << ": " << error << "\n" << AfxPlatformUsage(pszProgram);
+        AfxReportStartFailure(program + ": " + error + "\n", AfxPlatformUsage(pszProgram));
         return 2;
     }
     if (options.bHelp) {
@@ -270,10 +320,10 @@ int AfxWinMain(int argc, char** argv)
         return 0;
     }
     if (!AfxOpenDeviceRoot(options, error)) {
-        std::cerr << error << "\n";
+        AfxReportStartFailure(error + "\n");
         return 2;
     }
-    if (!HasEnv("DISPLAY") && !HasEnv("WAYLAND_DISPLAY") && !HasEnv("QT_QPA_PLATFORM")) {
+    if (!HasDisplay()) {
         if (options.screenshotFile.empty()) {
             const CWinApp* pNamed = AfxGetApp();
             const std::string name = pNamed ? FromWide(pNamed->m_pszAppName).toStdString() : program;
@@ -287,10 +337,10 @@ int AfxWinMain(int argc, char** argv)
     try {
         return RunApplication(options);
     } catch (const std::exception& e) {
-        std::cerr << program << ": " << e.what() << "\n";
+        AfxReportStartFailure(program + ": " + e.what() + "\n");
         return 1;
     } catch (...) {
-        std::cerr << program << ": unexpected failure\n";
+        AfxReportStartFailure(program + ": unexpected failure\n");
         return 1;
     }
 }

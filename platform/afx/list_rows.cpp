@@ -23,6 +23,9 @@ QString FromWide(LPCWSTR psz)
     return psz ? QString::fromUtf16(psz) : QString();
 }
 
+constexpr std::size_t kFreeRowsInPartsFrom = 50000;
+constexpr std::size_t kRowsFreedAtOnce = 20000;
+
 int CopyCut(const QString& text, LPWSTR pszText, int cch)
 {
     if (!pszText || cch <= 0)
@@ -148,6 +151,53 @@ bool RowTexts::SetText(int nSubItem, const char16_t* psz, std::size_t len)
     return true;
 }
 
+bool RowTexts::SetTexts(const char16_t* const* ppsz, int nTexts)
+{
+    std::size_t lens[32];
+    if (nTexts <= 0 || nTexts > static_cast<int>(std::size(lens)))
+        return false;
+    // The texts after the last one that is not empty are left out, as SetText never
+    // writes them.
+    int nKept = 0;
+    std::size_t nNew = 0;
+    bool bWide = false;
+    for (int i = 0; i < nTexts; ++i) {
+        std::size_t len = 0;
+        for (const char16_t* p = ppsz[i]; p && p[len]; ++len)
+            bWide = bWide || p[len] >= 0x100;
+        lens[i] = len;
+        if (len != 0 || i == 0)
+            nKept = i + 1;
+    }
+    for (int i = 0; i < nKept; ++i)
+        nNew += lens[i] + 1;
+    if (nNew > UINT16_MAX)
+        return false;
+    auto* pNew = static_cast<Head*>(std::malloc(sizeof(Head) + nNew * (bWide ? sizeof(char16_t) : 1)));
+    if (!pNew)
+        return false;
+    pNew->nUnits = static_cast<std::uint16_t>(nNew);
+    pNew->bWide = bWide ? 1 : 0;
+    pNew->unused = 0;
+    auto* pWide = reinterpret_cast<char16_t*>(pNew + 1);
+    auto* pBytes = reinterpret_cast<unsigned char*>(pNew + 1);
+    std::size_t w = 0;
+    for (int i = 0; i < nKept; ++i) {
+        if (bWide) {
+            std::copy_n(ppsz[i] ? ppsz[i] : u"", lens[i], pWide + w);
+            w += lens[i];
+            pWide[w++] = 0;
+        } else {
+            for (std::size_t k = 0; k < lens[i]; ++k)
+                pBytes[w++] = static_cast<unsigned char>(ppsz[i][k]);
+            pBytes[w++] = 0;
+        }
+    }
+    std::free(m_p);
+    m_p = pNew;
+    return true;
+}
+
 // ---- The model -------------------------------------------------------------------------
 
 int ListModel::rowCount(const QModelIndex& parent) const
@@ -223,6 +273,17 @@ void ListModel::RowChanged(int nRow)
 {
     if (!m_bBatch)
         emit dataChanged(index(nRow, 0), index(nRow, columnCount() - 1));
+}
+
+void ListWidget::FreeSomeRows()
+{
+    // From the back, so that the vector only shrinks.
+    for (std::size_t n = 0; n < kRowsFreedAtOnce && !m_rowsToFree.empty(); ++n)
+        m_rowsToFree.pop_back();
+    if (m_rowsToFree.empty()) {
+        std::vector<ListRow>().swap(m_rowsToFree);
+        m_freeRows.stop();
+    }
 }
 
 // ---- The delegate ----------------------------------------------------------------------
@@ -434,26 +495,36 @@ CImageList* ListWidget::SetImages(CImageList* pImageList, int nType)
 
 // ---- Rows ------------------------------------------------------------------------------
 
-int ListWidget::Insert(const LVITEMW& item)
+int ListWidget::Insert(const LVITEMW& item, const LPCWSTR* ppszSubItems, int nSubItems)
 {
     if (item.iSubItem != 0)
         return -1;
     const int row = std::clamp(item.iItem, 0, Count());
     ListRow r;
-    if ((item.mask & LVIF_TEXT) && item.pszText)
+    if (nSubItems > 0 && ppszSubItems) {
+        const char16_t* texts[32];
+        if (nSubItems + 1 > static_cast<int>(std::size(texts)))
+            return -1;
+        texts[0] = (item.mask & LVIF_TEXT) ? item.pszText : nullptr;
+        std::copy_n(ppszSubItems, nSubItems, texts + 1);
+        if (!r.texts.SetTexts(texts, nSubItems + 1))
+            return -1;
+    } else if ((item.mask & LVIF_TEXT) && item.pszText) {
         r.SetText(0, item.pszText, static_cast<std::size_t>(lstrlenW(item.pszText)));
+    }
     if (item.mask & LVIF_IMAGE)
-        r.iImage = item.iImage;
+        r.iImage = static_cast<std::int16_t>(item.iImage);
     if (item.mask & LVIF_PARAM)
         r.lParam = item.lParam;
     if (item.mask & LVIF_STATE)
-        r.state = item.state & item.stateMask & kRowStateBits;
+        r.state = static_cast<std::uint16_t>(item.state & item.stateMask & kRowStateBits);
 
     BeginChange();
     const bool bSignals = !m_pModel->m_bBatch;
     if (bSignals)
         m_pModel->beginInsertRows(QModelIndex(), row, row);
     m_pModel->m_rows.insert(m_pModel->m_rows.begin() + row, std::move(r));
+    m_pModel->m_nKeyed = std::min(m_pModel->m_nKeyed, static_cast<std::size_t>(row));
     ShiftRows(row, +1);
     if (bSignals)
         m_pModel->endInsertRows();
@@ -475,10 +546,13 @@ bool ListWidget::Set(const LVITEMW& item)
                   item.pszText ? static_cast<std::size_t>(lstrlenW(item.pszText)) : 0);
     if (item.iSubItem == 0) {
         if (item.mask & LVIF_IMAGE)
-            r.iImage = item.iImage;
+            r.iImage = static_cast<std::int16_t>(item.iImage);
         if (item.mask & LVIF_PARAM)
             r.lParam = item.lParam;
     }
+    // A new text or item data may sort elsewhere: its key, and those after it, are made again.
+    if (item.mask & (LVIF_TEXT | LVIF_PARAM))
+        m_pModel->m_nKeyed = std::min(m_pModel->m_nKeyed, static_cast<std::size_t>(item.iItem));
     if ((item.mask & LVIF_TEXT) && item.iSubItem == 0)
         NoteLabel(item.iItem);
     if (item.mask & (LVIF_TEXT | LVIF_IMAGE))
@@ -522,6 +596,8 @@ bool ListWidget::Delete(int nRow)
         m_pModel->beginRemoveRows(QModelIndex(), nRow, nRow);
     }
     m_pModel->m_rows.erase(m_pModel->m_rows.begin() + nRow);
+    if (static_cast<std::size_t>(nRow) < m_pModel->m_nKeyed)
+        --m_pModel->m_nKeyed;
     ShiftRows(nRow, -1);
     if (bSignals) {
         m_pModel->endRemoveRows();
@@ -541,8 +617,16 @@ void ListWidget::DeleteAll()
         m_bSyncing = true;
         m_pModel->beginResetModel();
     }
+    // A large list's texts are freed in parts between the turns of the loop: a million of
+    // them freed at once take a tenth of a second, and more in the allocator's merging of
+    // them afterwards, wherever that falls.
+    if (m_pModel->m_rows.size() >= kFreeRowsInPartsFrom && m_rowsToFree.empty()) {
+        m_rowsToFree.swap(m_pModel->m_rows);
+        m_freeRows.start(0);
+    }
     m_pModel->m_rows.clear();
     m_pModel->m_rows.shrink_to_fit();
+    m_pModel->m_nKeyed = 0;
     m_pModel->m_nWidestLabel = m_pModel->m_bMeasureLabels ? 0 : -1;
     m_nFocus = m_nEditRow = m_nPressRow = m_nClickEditRow = -1;
     if (bSignals) {
@@ -575,37 +659,72 @@ void ListWidget::EndReorder(bool bSignals, int nNewFocus)
     }
 }
 
-bool ListWidget::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)
+namespace {
+
+// A row of a sort: its key, its place before the sort and its item data.
+struct SortEntry {
+    DWORD nKey;
+    int nFrom;
+    LPARAM lParam;
+};
+
+}  // namespace
+
+bool ListWidget::KeyRows(PFNLVSORTKEY pfnKey, LPARAM lParamSort, std::size_t nEnd)
+{
+    if (!pfnKey) {
+        m_pModel->m_nKeyed = 0;
+        return false;
+    }
+    if (m_pModel->m_pfnKey != pfnKey || m_pModel->m_lParamKey != lParamSort) {
+        m_pModel->m_pfnKey = pfnKey;
+        m_pModel->m_lParamKey = lParamSort;
+        m_pModel->m_nKeyed = 0;
+    }
+    auto& rows = m_pModel->m_rows;
+    for (std::size_t i = m_pModel->m_nKeyed; i < nEnd; ++i)
+        rows[i].nSortKey = pfnKey(rows[i].lParam, lParamSort);
+    m_pModel->m_nKeyed = std::max(m_pModel->m_nKeyed, nEnd);
+    return true;
+}
+
+bool ListWidget::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, PFNLVSORTKEY pfnKey)
 {
     if (!pfnCompare)
         return false;
     m_pEditor->End(false);
     m_clickEdit.stop();
     auto& rows = m_pModel->m_rows;
+    // Every key anew: the item data may have changed since they were made.
+    m_pModel->m_nKeyed = 0;
+    const bool bKeys = KeyRows(pfnKey, lParamSort, rows.size());
     // The caller's comparison over the item data alone, on small records; the rows move
     // once, to their places, with their state.
-    std::vector<std::pair<LPARAM, int>> order;
+    std::vector<SortEntry> order;
     order.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        order.emplace_back(rows[i].lParam, static_cast<int>(i));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](const auto& a, const auto& b) { return pfnCompare(a.first, b.first, lParamSort) < 0; });
+        order.push_back({bKeys ? rows[i].nSortKey : 0, static_cast<int>(i), rows[i].lParam});
+    std::stable_sort(order.begin(), order.end(), [&](const SortEntry& a, const SortEntry& b) {
+        if (a.nKey != b.nKey)
+            return a.nKey < b.nKey;
+        return pfnCompare(a.lParam, b.lParam, lParamSort) < 0;
+    });
     const bool bSignals = BeginReorder();
     int newFocus = -1;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (order[i].second == m_nFocus)
+        if (order[i].nFrom == m_nFocus)
             newFocus = static_cast<int>(i);
     }
     // In place, cycle by cycle, so that a large list needs no second vector of rows: row i
-    // takes the row that was at order[i].second, and a done place points at itself.
+    // takes the row that was at order[i].nFrom, and a done place points at itself.
     for (std::size_t i = 0; i < order.size(); ++i) {
-        if (static_cast<std::size_t>(order[i].second) == i)
+        if (static_cast<std::size_t>(order[i].nFrom) == i)
             continue;
         ListRow held = std::move(rows[i]);
         std::size_t j = i;
         while (true) {
-            const std::size_t from = static_cast<std::size_t>(order[j].second);
-            order[j].second = static_cast<int>(j);
+            const std::size_t from = static_cast<std::size_t>(order[j].nFrom);
+            order[j].nFrom = static_cast<int>(j);
             if (from == i) {
                 rows[j] = std::move(held);
                 break;
@@ -618,48 +737,67 @@ bool ListWidget::Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort)
     return true;
 }
 
-bool ListWidget::Merge(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, int nSorted)
+bool ListWidget::Merge(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, int nSorted, PFNLVSORTKEY pfnKey)
 {
     if (!pfnCompare)
         return false;
     auto& rows = m_pModel->m_rows;
     if (nSorted <= 0 || static_cast<std::size_t>(nSorted) >= rows.size())
-        return nSorted <= 0 ? Sort(pfnCompare, lParamSort) : true;
+        return nSorted <= 0 ? Sort(pfnCompare, lParamSort, pfnKey) : true;
     m_pEditor->End(false);
     m_clickEdit.stop();
     const std::size_t nHead = static_cast<std::size_t>(nSorted);
     const std::size_t nAdded = rows.size() - nHead;
-    auto less = [&](LPARAM a, LPARAM b) { return pfnCompare(a, b, lParamSort) < 0; };
+    // The sorted rows keep their keys from the merge before; only the added ones are read.
+    const bool bKeys = KeyRows(pfnKey, lParamSort, rows.size());
+    auto less = [&](const ListRow& a, const ListRow& b) {
+        if (bKeys && a.nSortKey != b.nSortKey)
+            return a.nSortKey < b.nSortKey;
+        return pfnCompare(a.lParam, b.lParam, lParamSort) < 0;
+    };
 
     // The added rows in order, apart.
-    std::vector<std::pair<LPARAM, int>> order;
+    std::vector<SortEntry> order;
     order.reserve(nAdded);
     for (std::size_t i = nHead; i < rows.size(); ++i)
-        order.emplace_back(rows[i].lParam, static_cast<int>(i));
-    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+        order.push_back({bKeys ? rows[i].nSortKey : 0, static_cast<int>(i), rows[i].lParam});
+    std::stable_sort(order.begin(), order.end(), [&](const SortEntry& a, const SortEntry& b) {
+        if (a.nKey != b.nKey)
+            return a.nKey < b.nKey;
+        return pfnCompare(a.lParam, b.lParam, lParamSort) < 0;
+    });
     std::vector<ListRow> added;
     added.reserve(nAdded);
     int nFocusAdded = -1;
     for (std::size_t j = 0; j < nAdded; ++j) {
-        if (order[j].second == m_nFocus)
+        if (order[j].nFrom == m_nFocus)
             nFocusAdded = static_cast<int>(j);
-        added.push_back(std::move(rows[static_cast<std::size_t>(order[j].second)]));
+        added.push_back(std::move(rows[static_cast<std::size_t>(order[j].nFrom)]));
     }
     order = {};
 
     const bool bSignals = BeginReorder();
-    // From the back: each added row finds its place among the sorted ones by a binary
-    // search, and the rows after that place move up as one block, so that the comparisons
-    // cost the rows added, not the whole list. An added row goes after the equal ones.
+    // From the back: each added row finds its place among the sorted ones, and the rows
+    // after that place move up as one block, so that the comparisons cost the rows added,
+    // not the whole list. The search gallops back from the last place found, where the
+    // next one mostly lies near, then halves. An added row goes after the equal ones.
     int newFocus = m_nFocus >= 0 && static_cast<std::size_t>(m_nFocus) < nHead ? m_nFocus : -1;
     std::size_t nHeadLeft = nHead;  // rows [0, nHeadLeft) still in their old places
     std::size_t w = rows.size();    // rows [w, end) are in their final places
     for (std::size_t j = nAdded; j-- > 0;) {
-        const LPARAM key = added[j].lParam;
+        const ListRow& row = added[j];
         std::size_t lo = 0, hi = nHeadLeft;
+        for (std::size_t step = 1; step <= nHeadLeft; step *= 2) {
+            const std::size_t probe = nHeadLeft - step;
+            if (!less(row, rows[probe])) {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
-            if (less(key, rows[mid].lParam))
+            if (less(row, rows[mid]))
                 hi = mid;
             else
                 lo = mid + 1;

@@ -19,7 +19,8 @@ bool ListWidget::SetState(int nRow, UINT nState, UINT nMask)
     if (nRow == -1) {
         // Every row at once, as the device's control takes -1.
         for (auto& r : m_pModel->m_rows)
-            r.state = (r.state & ~(nMask & kRowStateBits)) | (nState & nMask & kRowStateBits);
+            r.state = static_cast<std::uint16_t>((r.state & ~(nMask & kRowStateBits)) |
+                                                 (nState & nMask & kRowStateBits));
         if ((nMask & LVIS_FOCUSED) && !(nState & LVIS_FOCUSED))
             m_nFocus = -1;
         ScheduleSync();
@@ -27,9 +28,9 @@ bool ListWidget::SetState(int nRow, UINT nState, UINT nMask)
     }
     if (!RowValid(nRow))
         return false;
-    UINT& state = m_pModel->m_rows[static_cast<std::size_t>(nRow)].state;
+    auto& state = m_pModel->m_rows[static_cast<std::size_t>(nRow)].state;
     const UINT bits = nMask & kRowStateBits;
-    state = (state & ~bits) | (nState & bits);
+    state = static_cast<std::uint16_t>((state & ~bits) | (nState & bits));
     if (nMask & LVIS_FOCUSED) {
         if (nState & LVIS_FOCUSED)
             m_nFocus = nRow;
@@ -122,8 +123,8 @@ void ListWidget::OnSelectionChanged(const QItemSelection& selected, const QItemS
     auto apply = [&](const QItemSelection& ranges, bool bSelect) {
         for (const QItemSelectionRange& range : ranges) {
             for (int row = std::max(0, range.top()); row <= range.bottom() && row < count; ++row) {
-                UINT& state = m_pModel->m_rows[static_cast<std::size_t>(row)].state;
-                state = bSelect ? (state | LVIS_SELECTED) : (state & ~LVIS_SELECTED);
+                auto& state = m_pModel->m_rows[static_cast<std::size_t>(row)].state;
+                state = static_cast<std::uint16_t>(bSelect ? (state | LVIS_SELECTED) : (state & ~LVIS_SELECTED));
             }
         }
     };

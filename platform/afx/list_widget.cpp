@@ -1,6 +1,7 @@
 #include "platform/afx/list_widget.h"
 
 #include <QHeaderView>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,7 @@ ListWidget::ListWidget(CWnd* pWnd, QWidget* parent)
     connect(m_pSelection, &QItemSelectionModel::selectionChanged, this, &ListWidget::OnSelectionChanged);
     connect(m_pSelection, &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current, const QModelIndex&) { OnCurrentChanged(current); });
+    connect(&m_freeRows, &QTimer::timeout, this, [this] { FreeSomeRows(); });
     m_clickEdit.setSingleShot(true);
     connect(&m_clickEdit, &QTimer::timeout, this, [this] {
         const int row = m_nClickEditRow;
@@ -172,6 +174,33 @@ void ListWidget::ApplyStyle(DWORD dwStyle)
     setFocusProxy(pView);
     if (bHadFocus)
         pView->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- The empty area ----------------------------------------------------------------------
+
+void ListWidget::SetEmptyText(const QString& text)
+{
+    if (text == m_strEmpty)
+        return;
+    m_strEmpty = text;
+    // A screen reader says it where no row is read out.
+    m_pReport->setAccessibleDescription(text);
+    m_pIcons->setAccessibleDescription(text);
+    CurrentView()->viewport()->update();
+}
+
+void ListWidget::PaintEmptyText(QAbstractItemView* pView)
+{
+    if (m_strEmpty.isEmpty() || Count() != 0)
+        return;
+    // At the top of the empty area, centred, below where the first row would be, as the
+    // desktop's lists put theirs; wrapped when the pane is narrow.
+    QWidget* pViewport = pView->viewport();
+    QPainter painter(pViewport);
+    const int nMargin = pView->fontMetrics().height() / 2;
+    const QRect area = pViewport->rect().adjusted(nMargin, nMargin, -nMargin, -nMargin);
+    painter.setPen(pView->palette().color(QPalette::Text));
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_strEmpty);
 }
 
 // ---- Geometry --------------------------------------------------------------------------

@@ -58,6 +58,32 @@ BOOL CListCtrl::SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource)
     return pList && pList->SetFileSource(pfn, lParamSource);
 }
 
+BOOL CListCtrl::SetEmptyText(LPCWSTR lpszText)
+{
+    ListWidget* pList = List(m_pWnd);
+    if (!pList)
+        return FALSE;
+    pList->SetEmptyText(lpszText ? QString::fromUtf16(lpszText) : QString());
+    return TRUE;
+}
+
+int CListCtrl::GetEmptyText(LPWSTR lpszText, int nLen) const
+{
+    if (!lpszText || nLen <= 0)
+        return 0;
+    lpszText[0] = 0;
+    ListWidget* pList = List(m_pWnd);
+    if (!pList)
+        return 0;
+    const QString& text = pList->EmptyText();
+    if (text.size() >= nLen)
+        return 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        lpszText[i] = text.at(i).unicode();
+    lpszText[text.size()] = 0;
+    return static_cast<int>(text.size());
+}
+
 int CListCtrl::GetItemCount() const
 {
     ListWidget* pList = List(m_pWnd);
@@ -68,6 +94,12 @@ int CListCtrl::InsertItem(const LVITEMW* pItem)
 {
     ListWidget* pList = List(m_pWnd);
     return pList && pItem ? pList->Insert(*pItem) : -1;
+}
+
+int CListCtrl::InsertItem(const LVITEMW* pItem, const LPCWSTR* ppszSubItems, int nSubItems)
+{
+    ListWidget* pList = List(m_pWnd);
+    return pList && pItem ? pList->Insert(*pItem, ppszSubItems, nSubItems) : -1;
 }
 
 int CListCtrl::InsertItem(int nItem, LPCWSTR lpszItem, int nImage)
@@ -204,10 +236,10 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData)
     return pList && pList->Sort(pfnCompare, static_cast<LPARAM>(dwData));
 }
 
-BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, int nSortedItems)
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, int nSortedItems, PFNLVSORTKEY pfnKey)
 {
     ListWidget* pList = List(m_pWnd);
-    return pList && pList->Merge(pfnCompare, static_cast<LPARAM>(dwData), nSortedItems);
+    return pList && pList->Merge(pfnCompare, static_cast<LPARAM>(dwData), nSortedItems, pfnKey);
 }
 
 BOOL CListCtrl::EditLabel(int nItem)

@@ -5,7 +5,11 @@
 
 #include "platform/win32/file_operation.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +20,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -112,6 +117,10 @@ FileKind KindOf(const QString& path)
 // and the system's files as fallbacks for reading. It is opened at the first read or
 // write and kept open, and what is written waits in memory, so that a close that saves a
 // dozen values rewrites the file once and not a dozen times.
+//
+// Several windows share the file, each its own process, and each saves every value at its
+// close. So a value that a window writes back unchanged from what it read is not written
+// over what another window saved meanwhile; it only fills a gap in the file.
 struct CWinApp::Profile {
     QString path;
     // Null when the file is neither a regular file nor missing (a FIFO would block the
@@ -120,6 +129,8 @@ struct CWinApp::Profile {
     std::vector<std::unique_ptr<QSettings>> fallbacks;
     // In the order written, each key once with its latest text.
     std::vector<std::pair<QString, QString>> pending;
+    // What each key read the first time, default included, before this run wrote it.
+    std::map<QString, int> read;
 };
 
 namespace {
@@ -144,6 +155,55 @@ std::unique_ptr<QSettings> OpenFallback(const QString& path)
         return nullptr;
     return std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
+
+// An integer as the profile holds one; a value with a comma reads back as a list, which is
+// not one either.
+bool ReadInteger(const QVariant& value, int& rnValue)
+{
+    if (!value.isValid() || value.userType() == QMetaType::QStringList)
+        return false;
+    bool bOk = false;
+    const int nValue = value.toString().trimmed().toInt(&bOk);
+    if (bOk)
+        rnValue = nValue;
+    return bOk;
+}
+
+// Held while a window reads the file afresh, decides and writes it, so that two windows
+// closing at once each write over what the other saved. The lock is on the settings
+// folder, so that no file of its own is left beside the profile. Without it (a folder
+// that cannot be made or opened) the save goes on: Qt's own lock still keeps the file whole.
+class ProfileLock {
+public:
+    explicit ProfileLock(const QString& path)
+    {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QDir().mkpath(folder))
+            return;
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        // A window that hangs while it holds the lock does not keep this one from closing.
+        const timespec step = {0, 10 * 1000 * 1000};
+        for (int nTries = 0; nTries < 200; ++nTries) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            ::nanosleep(&step, nullptr);
+        }
+    }
+    ~ProfileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 }  // namespace
 
@@ -184,8 +244,21 @@ BOOL CWinApp::FlushProfile()
     // Whatever took the file's place meanwhile is not ours to write over.
     if (!pProfile->settings || KindOf(pProfile->path) == FileKind::Other)
         return FALSE;
-    for (const auto& [key, text] : pProfile->pending)
+    const ProfileLock lock(pProfile->path);
+    // With nothing of its own yet, a sync reads the file again: what it holds now.
+    pProfile->settings->sync();
+    bool bChanged = false;
+    for (const auto& [key, text] : pProfile->pending) {
+        const auto itRead = pProfile->read.find(key);
+        int nHeld = 0;
+        if (itRead != pProfile->read.end() && QString::number(itRead->second) == text &&
+            ReadInteger(pProfile->settings->value(key), nHeld))
+            continue;
         pProfile->settings->setValue(key, text);
+        bChanged = true;
+    }
+    if (!bChanged)
+        return TRUE;
     pProfile->settings->sync();
     return pProfile->settings->status() == QSettings::NoError;
 }
@@ -203,16 +276,19 @@ int CWinApp::GetProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nDefault)
         if (pendingKey == key)
             value = text;
     }
-    if (!value.isValid() && pProfile->settings)
+    if (value.isValid()) {
+        int nPending = nDefault;
+        ReadInteger(value, nPending);
+        return nPending;
+    }
+    if (pProfile->settings)
         value = pProfile->settings->value(key);
     for (std::size_t i = 0; !value.isValid() && i < pProfile->fallbacks.size(); ++i)
         value = pProfile->fallbacks[i]->value(key);
-    // A value with a comma reads back as a list: not an integer either.
-    if (!value.isValid() || value.userType() == QMetaType::QStringList)
-        return nDefault;
-    bool bOk = false;
-    const int nValue = value.toString().trimmed().toInt(&bOk);
-    return bOk ? nValue : nDefault;
+    int nValue = nDefault;
+    ReadInteger(value, nValue);
+    pProfile->read.try_emplace(key, nValue);
+    return nValue;
 }
 
 BOOL CWinApp::WriteProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nValue)

@@ -51,3 +51,24 @@ LPCWSTR ErrorReason(DWORD dwError)
         return u"The file system reported an error.";
     }
 }
+
+DWORD FormatMessageW(DWORD dwFlags, const void* /*lpSource*/, DWORD dwMessageId, DWORD /*dwLanguageId*/,
+                     LPWSTR lpBuffer, DWORD nSize, void* /*Arguments*/)
+{
+    const LPCWSTR pszReason = (dwFlags & FORMAT_MESSAGE_FROM_SYSTEM) ? ErrorReason(dwMessageId) : nullptr;
+    if (!pszReason || !lpBuffer) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    DWORD n = 0;
+    while (pszReason[n])
+        ++n;
+    // Refused, never cut: half a sentence reads as a different one.
+    if (n >= nSize) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    for (DWORD i = 0; i <= n; ++i)
+        lpBuffer[i] = pszReason[i];
+    return n;
+}

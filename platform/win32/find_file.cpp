@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,12 @@ constexpr std::size_t kMostPerListing = kLargeListingBytes / 24;
 // bits). From this many entries in one listing on, a helper thread describes the listing
 // from its end while the caller's thread takes it from the start; they meet where they meet.
 constexpr std::size_t kHelpedFrom = 256;
+// A large listing on a fast file system is cut into this many runs at most, a run at least
+// kHelpedFrom entries: a helper describes each from its end down, while the caller's thread
+// describes from the start of the listing up and hands every entry out. Where the caller
+// meets a helper, the rest of that run is done; a helper that started late has the caller
+// take more of its run, and none waits on another entry by entry.
+constexpr std::size_t kFastRuns = 4;
 // On a file system whose calls are slow (a network or FUSE mount), from this many entries
 // on, and with this many calls in flight for the listing: the helper's from the end and
 // the rest from the front, just ahead of the caller's thread, which hands the entries out
@@ -105,7 +112,12 @@ struct Search {
     std::thread helper;
     std::vector<std::thread> frontHelpers;
     std::atomic<std::size_t> frontNext{0};
+    std::size_t runs = 0;  // of a fast listing, as cut for its helpers
     std::atomic<bool> bStop{false};
+    // An entry could not be looked up for want of the folder's search (execute) permission:
+    // the names are there, but nothing of them can be known or reached.
+    std::atomic<bool> bDenied{false};
+    bool bNoLookup = false;  // refused by a test
 };
 
 // The entry's type as the folder's listing gives it.
@@ -204,8 +216,12 @@ bool Describe(Search& search, int dirFd, const char* name, const std::u16string&
 {
     struct statx st;
     DelayCall(search.folder.nCallDelayUs);
-    if (!StatEntry(dirFd, name, st))
+    if (search.bNoLookup || !StatEntry(dirFd, name, st)) {
+        // Only the folder's own permission refuses the look-up of an entry in it.
+        if (search.bNoLookup || errno == EACCES)
+            search.bDenied.store(true, std::memory_order_relaxed);
         return false;
+    }
     FillFindData(dirFd, name, st, search.folder, deviceName, data);
     return true;
 }
@@ -263,6 +279,21 @@ void HelpFromEnd(Search* search)
     Fd own(::openat(search->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const int dirFd = own.Valid() ? own.Get() : search->dirFd;
     for (std::size_t i = search->helpedCount; i-- > 0;) {
+        if (search->bStop.load(std::memory_order_relaxed))
+            return;
+        if (!Claim(search->described[i]) || !DescribeClaimed(*search, i, dirFd))
+            return;
+    }
+}
+
+// A helper of a fast listing: describes run `run` of the listing from its end down, until
+// its start or an entry that another thread has claimed.
+void HelpRun(Search* search, std::size_t run)
+{
+    Fd own(::openat(search->dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int dirFd = own.Valid() ? own.Get() : search->dirFd;
+    const std::size_t start = search->helpedCount * run / search->runs;
+    for (std::size_t i = search->helpedCount * (run + 1) / search->runs; i-- > start;) {
         if (search->bStop.load(std::memory_order_relaxed))
             return;
         if (!Claim(search->described[i]) || !DescribeClaimed(*search, i, dirFd))
@@ -329,7 +360,8 @@ void StartHelped(Search& search)
     // The first entries are timed, until the search knows whether its calls are slow.
     const std::size_t nTimed = search.bSlow ? 0 : std::min(kTimedEntries, count);
     const std::int64_t startNs = NowNs();
-    while ((!search.folder.bKnown || search.helpedNext < nTimed) && search.helpedNext < search.helpedCount) {
+    while ((!search.folder.bKnown || search.helpedNext < nTimed) && search.helpedNext < search.helpedCount &&
+           !search.bDenied.load(std::memory_order_relaxed)) {
         search.described[search.helpedNext].state.store(kClaimed, std::memory_order_relaxed);
         DescribeSlot(search, search.helpedNext, search.dirFd);
         search.described[search.helpedNext].state.store(kDescribed, std::memory_order_relaxed);
@@ -345,7 +377,14 @@ void StartHelped(Search& search)
         return;
     search.bStop.store(false, std::memory_order_relaxed);
     search.frontNext.store(nDescribed, std::memory_order_relaxed);
+    static const std::size_t nCores = std::max(1u, std::thread::hardware_concurrency());
+    search.runs = search.bSlow ? 0 : std::min({kFastRuns, nCores, count / kHelpedFrom});
     try {
+        if (search.runs >= 2) {
+            for (std::size_t run = 0; run < search.runs; ++run)
+                search.frontHelpers.emplace_back(HelpRun, &search, run);
+            return;
+        }
         search.helper = std::thread(HelpFromEnd, &search);
         for (std::size_t n = 1; search.bSlow && n < kSlowCallsInFlight; ++n)
             search.frontHelpers.emplace_back(HelpFromFront, &search);
@@ -374,8 +413,11 @@ bool NextHelped(Search& search, WIN32_FIND_DATAW& data)
                 d.state.wait(state, std::memory_order_acquire);
             }
         }
-        if (!d.bFound)
+        if (!d.bFound) {
+            if (search.bDenied.load(std::memory_order_relaxed))
+                break;
             continue;
+        }
         DWORD attributes;
         std::memcpy(&attributes, d.head + offsetof(WIN32_FIND_DATAW, dwFileAttributes), sizeof attributes);
         if (search.bFoldersOnly && !(attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -389,12 +431,22 @@ bool NextHelped(Search& search, WIN32_FIND_DATAW& data)
     return false;
 }
 
+// A folder whose entries cannot be looked up cannot be read: a list of bare names would
+// offer entries that no command could reach.
+bool Denied()
+{
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+}
+
 // Reads on to the next entry that matches; false at the end (last error set).
 bool Advance(Search& search, WIN32_FIND_DATAW& data)
 {
     while (true) {
         if (search.helpedCount != 0 && NextHelped(search, data))
             return true;
+        if (search.bDenied.load(std::memory_order_relaxed))
+            return Denied();
         if (search.read >= search.listed) {
             if (!ReadListing(search))
                 return false;
@@ -414,12 +466,24 @@ bool Advance(Search& search, WIN32_FIND_DATAW& data)
         std::u16string deviceName = HostNameToDevice(name, std::strlen(name));
         if (!search.bMatchAll && !Matches(search.pattern.data(), search.pattern.size(), deviceName))
             continue;
-        if (!Describe(search, search.dirFd, name, deviceName, data))
+        if (!Describe(search, search.dirFd, name, deviceName, data)) {
+            if (search.bDenied.load(std::memory_order_relaxed))
+                return Denied();
             continue;  // gone since the folder was read
+        }
         if (search.bFoldersOnly && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
         return true;
     }
+}
+
+// Whether a test has the search of the folder that the pattern lpFileName lies in refused.
+bool RefusedSearch(LPCWSTR lpFileName, int* pnErrno, bool* pbNoLookup)
+{
+    const std::u16string_view pattern(lpFileName);
+    const std::size_t nSlash = pattern.rfind(u'\\');
+    return nSlash != std::u16string_view::npos && DeviceFaultSettings().folderRefusal.Refused(
+                                                      pattern.substr(0, nSlash == 0 ? 1 : nSlash), pnErrno, pbNoLookup);
 }
 
 // A path without a wildcard: that one entry, with a handle that has nothing more to find.
@@ -456,7 +520,14 @@ HANDLE FindFirst(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, void* lpFi
     if (path.bRoot || !IsPattern(path.deviceName))
         return FindOne(lpFileName, lpFindFileData);
 
-    int fd = OpenBeneath(path.parent, O_RDONLY | O_DIRECTORY);
+    int nRefusedErrno = 0;
+    bool bNoLookup = false;
+    const bool bRefused = RefusedSearch(lpFileName, &nRefusedErrno, &bNoLookup);
+    int fd = -1;
+    if (bRefused && nRefusedErrno != 0)
+        errno = nRefusedErrno;
+    else
+        fd = OpenBeneath(path.parent, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
         int err = errno;
         SetLastError(err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(err));
@@ -477,6 +548,7 @@ HANDLE FindFirst(LPCWSTR lpFileName, FINDEX_INFO_LEVELS fInfoLevelId, void* lpFi
     search->pattern = path.deviceName;
     search->bMatchAll = search->pattern == u"*" || search->pattern == u"*.*";
     search->bFoldersOnly = fSearchOp == FindExSearchLimitToDirectories;
+    search->bNoLookup = bRefused && bNoLookup;
     search->folderHostPath = DeviceRootHostPath();
     if (path.parent != ".")
         search->folderHostPath += '/' + path.parent;

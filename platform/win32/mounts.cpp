@@ -284,6 +284,19 @@ DWORD device::FileSystemKindOf(int fd)
     return dwKind;
 }
 
+void device::FolderTimesOf(const struct statx& st, FILETIME* pftWrite, FILETIME* pftChange, BOOL* pbSettled)
+{
+    *pftWrite = FileTimeFromTimestamp(st.stx_mtime);
+    *pftChange = FileTimeFromTimestamp(st.stx_ctime);
+    const std::int64_t nNow = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch())
+                                  .count();
+    const auto ns = [](const struct statx_timestamp& ts) {
+        return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
+    *pbSettled = nNow - std::max(ns(st.stx_mtime), ns(st.stx_ctime)) > kSettledNs;
+}
+
 BOOL GetFolderWriteTime(LPCWSTR pszFolder, FILETIME* pftWrite, BOOL* pbSettled, FILETIME* pftChange)
 {
     if (!pftWrite || !pbSettled)
@@ -304,16 +317,10 @@ BOOL GetFolderWriteTime(LPCWSTR pszFolder, FILETIME* pftWrite, BOOL* pbSettled, 
             const int err = errno;
             return Fail(err == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(err));
         }
-        *pftWrite = FileTimeFromTimestamp(st.stx_mtime);
+        FILETIME ftChange;
+        FolderTimesOf(st, pftWrite, &ftChange, pbSettled);
         if (pftChange)
-            *pftChange = FileTimeFromTimestamp(st.stx_ctime);
-        const std::int64_t nNow = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                      std::chrono::system_clock::now().time_since_epoch())
-                                      .count();
-        const auto ns = [](const struct statx_timestamp& ts) {
-            return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-        };
-        *pbSettled = nNow - std::max(ns(st.stx_mtime), ns(st.stx_ctime)) > kSettledNs;
+            *pftChange = ftChange;
         return TRUE;
     });
 }

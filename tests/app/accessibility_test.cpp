@@ -270,20 +270,23 @@ TEST_F(AccessibilityTest, EveryListRowHasTheTextOfEachColumnInDetailsView)
     Names headings;
     for (int column = 0; column < pTable->columnCount(); ++column)
         headings.push_back(pTable->columnDescription(column).toStdString());
-    EXPECT_EQ(headings, (Names{"Name", "Size", "Type", "Modified"}));
+    Names columns;
+    for (const FolderColumn& column : kFolderColumns)
+        columns.push_back(Narrow(column.pszHeading));
+    EXPECT_EQ(headings, columns);
 
     const CListCtrl& list = List()->GetListCtrl();
     ASSERT_EQ(pTable->rowCount(), 3);  // Docs, Music, note
     ASSERT_EQ(list.GetItemCount(), 3);
     for (int row = 0; row < list.GetItemCount(); ++row) {
-        for (int column = 0; column < 4; ++column) {
+        for (int column = 0; column < kColumnCount; ++column) {
             WCHAR szText[MAX_PATH] = {};
             list.GetItemText(row, column, szText, MAX_PATH);
             EXPECT_EQ(Name(pTable->cellAt(row, column)), Narrow(szText)) << "row " << row << ", column " << column;
         }
     }
     // The file's row has every column filled: name, size, type and date.
-    for (int column = 0; column < 4; ++column)
+    for (int column = 0; column < kColumnCount; ++column)
         EXPECT_FALSE(Name(pTable->cellAt(2, column)).empty()) << "column " << column;
 
     // A refill for another folder replaces the rows that are read out.

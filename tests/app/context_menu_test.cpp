@@ -58,11 +58,13 @@ protected:
         EXPECT_TRUE(Tree()->GetTreeCtrl().GetItemRect(TreeItem(path), &rc, TRUE));
         return InFrame(Tree(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
     }
+    // Just below the last row, clear of a scroll bar that columns wider than the pane bring.
     QPoint BelowRows()
     {
+        CListCtrl& list = List()->GetListCtrl();
         RECT rc{};
-        List()->GetClientRect(&rc);
-        return InFrame(List(), POINT{rc.right / 2, rc.bottom - 6});
+        EXPECT_TRUE(list.GetItemRect(list.GetItemCount() - 1, &rc, LVIR_BOUNDS));
+        return InFrame(List(), POINT{rc.left + 20, rc.bottom + 12});
     }
     // The right button, pressed and released at a point of the frame, through the window
     // system; the popup's answer is the next of presenter.popupAnswers.

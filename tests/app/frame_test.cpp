@@ -13,6 +13,7 @@
 #include "tests/support/file_watch.h"
 #include "tree/BrowserView.h"
 
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -69,6 +70,7 @@ TEST_F(FrameTest, CommandsReachThePaneThatHandlesThemFromEitherPane)
         // The tree's Refresh: a folder made outside appears.
         device.Folder(pFocus == Tree() ? "FromTree" : "FromList");
         ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+        ASSERT_TRUE(WaitForTreeLoad());
         EXPECT_NE(TreeItem(pFocus == Tree() ? u"\\FromTree" : u"\\FromList"), nullptr);
     }
     EXPECT_TRUE(presenter.boxes.empty());
@@ -132,7 +134,7 @@ TEST_F(FrameTest, AcceleratorsRouteLikeCommandsAndAreSilentWhileALabelIsEdited)
 
     Frame()->m_bLabelEditing = FALSE;
     Key(Qt::Key_F5);
-    EXPECT_NE(TreeItem(u"\\New"), nullptr) << "F5 in the list refreshes the tree";
+    EXPECT_TRUE(WaitFor([&] { return TreeItem(u"\\New") != nullptr; })) << "F5 in the list refreshes the tree";
 }
 
 TEST_F(FrameTest, TabMovesTheFocusToTheOtherPane)
@@ -209,12 +211,53 @@ TEST_F(FrameTest, CloseWritesEverySettingInOneWrite)
     for (const bool bFirstStart : {true, false}) {
         SCOPED_TRACE(bFirstStart ? "no profile yet" : "a profile there");
         FileWriteCounter writes(profile.FilePath());
+        // With a profile there, a setting must change for the close to write anything.
+        const int cxTree = bFirstStart ? 125 : 210;
+        Frame()->m_wndSplitter.SetColumnInfo(0, cxTree, 0);
+        Frame()->m_wndSplitter.RecalcLayout();
+        PumpEvents();
         Close();
         EXPECT_EQ(writes.Count(), 1);
-        EXPECT_EQ(profile.Read("Splitter", "Column0"), 125);
+        EXPECT_EQ(profile.Read("Splitter", "Column0"), cxTree);
         EXPECT_EQ(profile.Read("FolderView", "SortColumn"), 0);
         ASSERT_TRUE(Start());
         EXPECT_EQ(writes.Count(), 1) << "starting writes nothing";
+    }
+}
+
+// Another window on the same profile saves while this one runs, from a first start on:
+// this one's close keeps what it did not change itself.
+TEST_F(FrameTest, ACloseKeepsWhatAnotherWindowSavedMeanwhile)
+{
+    struct OtherWindowCase {
+        const char* name;
+        UINT nCommand;  // what this window changes first, 0 for nothing
+        DWORD dwExpectedView;
+    };
+    const OtherWindowCase cases[] = {
+        {"this window changed nothing", 0, LVS_LIST},
+        {"both changed the view: the last to close wins", ID_VIEW_LARGE_ICONS, LVS_ICON},
+    };
+    for (const OtherWindowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!IsOpen()) {
+            std::remove(profile.FilePath().c_str());
+            ASSERT_TRUE(Start());
+        }
+        if (c.nCommand) {
+            EXPECT_TRUE(Command(c.nCommand));
+        }
+        // The other window's close, in the list view, with all files shown and a wider tree.
+        profile.Write("FolderView", "Style",
+                      static_cast<int>(WS_CHILD | WS_VISIBLE | LVS_EDITLABELS | LVS_AUTOARRANGE | LVS_LIST));
+        profile.Write("FolderView", "Hidden", 0);
+        profile.Write("Splitter", "Column0", 200);
+        Close();
+        EXPECT_EQ(static_cast<DWORD>(profile.Read("FolderView", "Style").value_or(-1)) & LVS_TYPEMASK,
+                  c.dwExpectedView);
+        EXPECT_EQ(profile.Read("FolderView", "Hidden"), 0);
+        EXPECT_EQ(profile.Read("Splitter", "Column0"), 200);
+        EXPECT_EQ(profile.Read("FolderView", "SortColumn"), 0) << "what the other did not save is filled in";
     }
 }
 

@@ -97,11 +97,11 @@ TEST_F(WindowFitTest, TheFirstStartShowsTheRootsLabelAndTheColumnTextsWhole)
     RECT client{};
     Tree()->GetClientRect(&client);
     EXPECT_LE(label.right, client.right) << "\"My Handheld PC\" is cut";
-    for (const int nColumn : {1, 3}) {
+    for (const int nColumn : {kColumnSize, kColumnModified}) {
         SCOPED_TRACE(Narrow(RowText(0, nColumn)));
         EXPECT_LE(Needed(RowText(0, nColumn)), Header()->sectionSize(nColumn));
     }
-    EXPECT_EQ(Narrow(RowText(0, 1)), "1954K");
+    EXPECT_EQ(Narrow(RowText(0, kColumnSize)), "1954K");
 
     // What the profile keeps stays the handheld's numbers.
     Close();
@@ -121,22 +121,22 @@ TEST_F(WindowFitTest, DraggedWidthsAreStoredInTheHandheldsPixels)
     const int cxTree = Splitter()->sizes().at(0);
     ASSERT_NE(cxTree, AfxDeviceToPixels(125)) << "the bar did not move";
 
-    // The divider after the "Modified" column.
+    // The divider after the "Size" column, which is in view however many columns follow.
     QHeaderView* pHeader = Header();
-    const int cxBefore = pHeader->sectionSize(3);
+    const int cxBefore = pHeader->sectionSize(kColumnSize);
     const QPoint divider = pHeader->viewport()->mapTo(
-        FrameWidget(), QPoint(pHeader->sectionViewportPosition(3) + cxBefore - 1, pHeader->height() / 2));
+        FrameWidget(), QPoint(pHeader->sectionViewportPosition(kColumnSize) + cxBefore - 1, pHeader->height() / 2));
     DragInFrame(divider, 41);
-    const int cxModified = pHeader->sectionSize(3);
-    ASSERT_NE(cxModified, cxBefore) << "the divider did not move";
+    const int cxSize = pHeader->sectionSize(kColumnSize);
+    ASSERT_NE(cxSize, cxBefore) << "the divider did not move";
 
     Close();
     EXPECT_EQ(profile.Read("Splitter", "Column0"), AfxPixelsToDevice(cxTree));
-    EXPECT_EQ(profile.Read("FolderView", "Column3"), AfxPixelsToDevice(cxModified));
+    EXPECT_EQ(profile.Read("FolderView", "Column1"), AfxPixelsToDevice(cxSize));
     EXPECT_EQ(profile.Read("FolderView", "Column0"), 140) << "a column not dragged keeps its width";
 
     ASSERT_TRUE(Start());
-    EXPECT_EQ(List()->GetListCtrl().GetColumnWidth(3), AfxPixelsToDevice(cxModified));
+    EXPECT_EQ(List()->GetListCtrl().GetColumnWidth(kColumnSize), AfxPixelsToDevice(cxSize));
 }
 
 TEST_F(WindowFitTest, WidthsNobodyChangedAreWrittenBackAsTheyWereRead)

@@ -127,4 +127,18 @@ TEST(ErrorReason, EachErrorOfTheDeviceHasItsOwnPlainSentence)
     EXPECT_NE(ErrorReason(0xDEAD), nullptr);  // a code it does not know still says something
 }
 
+// The program reads the same sentences through FormatMessageW, whole or not at all.
+TEST(ErrorReason, FormatMessageGivesTheSameSentenceWholeOrNothing)
+{
+    constexpr DWORD kSystem = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+    WCHAR szText[32];
+    EXPECT_EQ(FormatMessageW(kSystem, nullptr, ERROR_ACCESS_DENIED, 0, szText, 32, nullptr), 17u);
+    EXPECT_EQ(std::u16string(szText), u"Access is denied.");
+    EXPECT_EQ(FormatMessageW(kSystem, nullptr, ERROR_ACCESS_DENIED, 0, szText, 17, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(FormatMessageW(kSystem, nullptr, ERROR_SUCCESS, 0, szText, 32, nullptr), 0u);
+    EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_ACCESS_DENIED, 0, szText, 32, nullptr), 0u)
+        << "no other source of messages";
+}
+
 }  // namespace

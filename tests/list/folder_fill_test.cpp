@@ -26,7 +26,7 @@ using Names = std::vector<std::u16string>;
 std::vector<Names> Rows(CFolderView* pView)
 {
     std::vector<Names> rows(static_cast<std::size_t>(pView->GetListCtrl().GetItemCount()));
-    for (int nSubItem = 0; nSubItem < 4; ++nSubItem) {
+    for (int nSubItem = 0; nSubItem < kColumnCount; ++nSubItem) {
         const Names column = ColumnTexts(pView, nSubItem);
         for (std::size_t i = 0; i < rows.size() && i < column.size(); ++i)
             rows[i].push_back(column[i]);

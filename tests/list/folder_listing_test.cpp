@@ -262,11 +262,11 @@ TEST_F(RowsTest, RowsCarryTheirTextsAndWholeNames)
 
     // Sorted by name, folders first; the labels lose their extensions, the records keep them.
     EXPECT_EQ(RecordNames(List()), (Names{u"My.Docs", u".profile", u"archive.tar.gz", u"Letter.txt", u"README"}));
-    EXPECT_EQ(ColumnTexts(List(), 0), (Names{u"My", u"", u"archive.tar", u"Letter", u"README"}));
-    EXPECT_EQ(ColumnTexts(List(), 1), (Names{u"", u"0", u"0", u"2K", u"0"}));
-    const Names types = ColumnTexts(List(), 2);
+    EXPECT_EQ(ColumnTexts(List(), kColumnName), (Names{u"My", u"", u"archive.tar", u"Letter", u"README"}));
+    EXPECT_EQ(ColumnTexts(List(), kColumnSize), (Names{u"", u"0", u"0", u"2K", u"0"}));
+    const Names types = ColumnTexts(List(), kColumnType);
     EXPECT_EQ(types[0], u"Folder");
-    EXPECT_EQ(ColumnTexts(List(), 3)[3], u"3/7/98 2:05p");
+    EXPECT_EQ(ColumnTexts(List(), kColumnModified)[3], u"3/7/98 2:05p");
 
     const ListItemData* pLetter = List()->GetItemRecord(3);
     ASSERT_NE(pLetter, nullptr);
@@ -323,12 +323,12 @@ TEST_F(LinkRowsTest, LinksListAsWhatTheyLeadTo)
     ASSERT_TRUE(FillList(u"\\l"));
     // Folders first, by name: a link to a folder is a folder, the others are files.
     EXPECT_EQ(RecordNames(List()), (Names{u"Docs", u"ToDocs", u"a.txt", u"Dangling", u"ToFile.txt"}));
-    const Names types = ColumnTexts(List(), 2);
+    const Names types = ColumnTexts(List(), kColumnType);
     EXPECT_EQ(types[0], u"Folder");
     EXPECT_EQ(types[1], u"Folder");
     EXPECT_NE(types[3], u"Folder");
     EXPECT_EQ(types[4], types[2]) << "a link to a file is typed by its own name";
-    EXPECT_EQ(ColumnTexts(List(), 1)[1], u"") << "a linked folder has no size";
+    EXPECT_EQ(ColumnTexts(List(), kColumnSize)[1], u"") << "a linked folder has no size";
 }
 
 }  // namespace

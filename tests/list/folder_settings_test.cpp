@@ -46,10 +46,10 @@ TEST_F(SettingsTest, FirstStartUsesTheDefaultsAndClosingWritesThem)
     EXPECT_NE(Style() & LVS_EDITLABELS, 0u);
     EXPECT_TRUE(Checked(ID_VIEW_AUTO_ARRANGE));
     EXPECT_EQ(MarkedViews(), std::vector<UINT>{ID_VIEW_DETAILS});
-    EXPECT_EQ(Width(0), 140);
-    EXPECT_EQ(Width(1), 37);
-    EXPECT_EQ(Width(2), 66);
-    EXPECT_EQ(Width(3), 90);
+    EXPECT_EQ(Width(kColumnName), 140);
+    EXPECT_EQ(Width(kColumnSize), 37);
+    EXPECT_EQ(Width(kColumnType), 66);
+    EXPECT_EQ(Width(kColumnModified), 90);
     EXPECT_EQ(List()->m_dlgOptions.m_nHidden, 1);
     EXPECT_EQ(List()->m_dlgOptions.m_bHideROM, 1);
     EXPECT_EQ(List()->m_dlgOptions.m_bHideExtensions, 1);
@@ -75,8 +75,8 @@ TEST_F(SettingsTest, FirstStartUsesTheDefaultsAndClosingWritesThem)
 
 TEST_F(SettingsTest, EverySettingComesBackAfterARestart)
 {
-    List()->GetListCtrl().SetColumnWidth(0, 222);
-    List()->GetListCtrl().SetColumnWidth(3, 45);
+    List()->GetListCtrl().SetColumnWidth(kColumnName, 222);
+    List()->GetListCtrl().SetColumnWidth(kColumnModified, 45);
     EXPECT_TRUE(Command(ID_VIEW_AUTO_ARRANGE));
     EXPECT_TRUE(Command(ID_VIEW_SORT_DATE));
     List()->m_nSortState = 8 | 1;
@@ -87,9 +87,9 @@ TEST_F(SettingsTest, EverySettingComesBackAfterARestart)
     Restart();
     EXPECT_EQ(Style() & (LVS_TYPEMASK | LVS_AUTOARRANGE), LVS_REPORT);
     EXPECT_FALSE(Checked(ID_VIEW_AUTO_ARRANGE));
-    EXPECT_EQ(Width(0), 222);
-    EXPECT_EQ(Width(1), 37);
-    EXPECT_EQ(Width(3), 45);
+    EXPECT_EQ(Width(kColumnName), 222);
+    EXPECT_EQ(Width(kColumnSize), 37);
+    EXPECT_EQ(Width(kColumnModified), 45);
     EXPECT_EQ(List()->m_nSortColumn, 3);
     EXPECT_EQ(List()->m_nSortState, 9);
     EXPECT_EQ(List()->m_dlgOptions.m_nHidden, 0);
@@ -102,9 +102,9 @@ TEST_F(SettingsTest, EverySettingComesBackAfterARestart)
 TEST_F(SettingsTest, TheListViewIsStoredWithoutTouchingTheWidths)
 {
     // Widths changed in the details view count only while it is the view at close.
-    List()->GetListCtrl().SetColumnWidth(0, 300);
+    List()->GetListCtrl().SetColumnWidth(kColumnName, 300);
     EXPECT_TRUE(Command(ID_VIEW_LIST));
-    EXPECT_EQ(Width(0), 300) << "switching the view keeps the widths";
+    EXPECT_EQ(Width(kColumnName), 300) << "switching the view keeps the widths";
     Close();
     const std::optional<int> style = profile.Read("FolderView", "Style");
     ASSERT_TRUE(style);
@@ -117,7 +117,7 @@ TEST_F(SettingsTest, TheListViewIsStoredWithoutTouchingTheWidths)
     EXPECT_EQ(Style() & LVS_TYPEMASK, LVS_LIST);
     EXPECT_EQ(MarkedViews(), std::vector<UINT>{ID_VIEW_LIST});
     EXPECT_TRUE(Checked(ID_VIEW_AUTO_ARRANGE));
-    EXPECT_EQ(Width(0), 140);
+    EXPECT_EQ(Width(kColumnName), 140);
 }
 
 TEST_F(SettingsTest, AStoredWidthCountsFromNothingTo4096Pixels)
@@ -133,8 +133,8 @@ TEST_F(SettingsTest, AStoredWidthCountsFromNothingTo4096Pixels)
         Close();
         profile.Write("FolderView", "Column1", std::string(c.text));
         ASSERT_TRUE(Start());
-        EXPECT_EQ(Width(1), c.expected);
-        EXPECT_EQ(Width(0), 140) << "the other columns keep theirs";
+        EXPECT_EQ(Width(kColumnSize), c.expected);
+        EXPECT_EQ(Width(kColumnName), 140) << "the other columns keep theirs";
         Close();
         EXPECT_EQ(profile.Read("FolderView", "Column1"), c.expected) << "what is shown is what is stored";
     }
@@ -197,10 +197,10 @@ protected:
 
 TEST_F(GarbageProfileTest, ValuesThatAreNoIntegersGetTheirDefaults)
 {
-    EXPECT_EQ(Width(0), 140);
-    EXPECT_EQ(Width(1), 37) << "a negative width is no width";
-    EXPECT_EQ(Width(2), 66);
-    EXPECT_EQ(Width(3), 90);
+    EXPECT_EQ(Width(kColumnName), 140);
+    EXPECT_EQ(Width(kColumnSize), 37) << "a negative width is no width";
+    EXPECT_EQ(Width(kColumnType), 66);
+    EXPECT_EQ(Width(kColumnModified), 90);
     EXPECT_EQ(List()->m_dlgOptions.m_nHidden, 1);
     EXPECT_EQ(List()->m_dlgOptions.m_bHideROM, 1);
     EXPECT_EQ(List()->m_dlgOptions.m_bHideExtensions, 1);

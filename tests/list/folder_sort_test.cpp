@@ -105,11 +105,11 @@ TEST_F(SortTest, TiesUnderEveryKeyGoByNameInTheKeysDirection)
     };
     const Names kUp = {u"A.txt", u"a.txt", u"b.txt", u"C.txt"};
     const Names kDown(kUp.rbegin(), kUp.rend());
-    for (int nColumn = 0; nColumn < 4; ++nColumn) {
+    for (const FolderColumn& column : kFolderColumns) {
         for (const bool bReversed : {false, true}) {
-            SCOPED_TRACE("column " + std::to_string(nColumn) + (bReversed ? " reversed" : ""));
-            List()->m_nSortColumn = nColumn;
-            List()->m_nSortState = bReversed ? 1 << nColumn : 0;
+            SCOPED_TRACE("key " + std::to_string(column.nSortKey) + (bReversed ? " reversed" : ""));
+            List()->m_nSortColumn = column.nSortKey;
+            List()->m_nSortState = bReversed ? 1 << column.nSortKey : 0;
             std::vector<const ListItemData*> order = {&ties[0], &ties[1], &ties[2], &ties[3]};
             std::sort(order.begin(), order.end());
             do {
@@ -135,11 +135,65 @@ TEST_F(SortTest, MissingRecordsAndAColumnThatIsNoKeyCompareEqual)
 {
     const ListItemData upper = Record(u"ABC.TXT", 0, 5, u"Text", 7);
     const ListItemData lower = Record(u"abd.txt", 0, 5, u"text", 7);
-    for (int nColumn = -1; nColumn < 5; ++nColumn) {
-        List()->m_nSortColumn = nColumn;
+    // Every column's key orders them (by the name, as they tie), a number that is none
+    // orders nothing.
+    std::vector<std::pair<int, bool>> keys = {{-1, false}, {9, false}, {31, false}};
+    for (const FolderColumn& column : kFolderColumns)
+        keys.emplace_back(column.nSortKey, true);
+    for (const auto& [nKey, bOrders] : keys) {
+        List()->m_nSortColumn = nKey;
         EXPECT_EQ(List()->CompareItems(&upper, nullptr), 0);
         EXPECT_EQ(List()->CompareItems(nullptr, &lower), 0);
-        EXPECT_EQ(List()->CompareItems(&upper, &lower) == 0, nColumn < 0 || nColumn > 3) << nColumn;
+        EXPECT_EQ(List()->CompareItems(&upper, &lower) != 0, bOrders) << nKey;
+    }
+}
+
+// The key a sort compares first must never order two records against the comparison:
+// texts that share a prefix, that differ only after a unit of a shared class, in case only
+// or past the ASCII range; sizes around the steps of the key; times within one of its
+// steps and past its range.
+TEST_F(SortTest, TheSortKeyNeverOrdersAgainstTheComparison)
+{
+    const DWORD kDir = FILE_ATTRIBUTE_DIRECTORY;
+    static const LPCWSTR kTexts[] = {u"!b",        u"#a",         u"ab",       u"ab!",     u"Ab",      u"a b",
+                                     u"a-b",       u"a.b",        u"a/b",      u"a_b",     u"a`b",     u"a{b",
+                                     u"a~",        u"A[",         u"",         u"1",       u"10",      u"9",
+                                     u"file00012", u"File00013",  u"file0001", u"\u00e4x", u"\u00c4y", u"\u212a",
+                                     u"k",         u"\U0001F600", u"\uffff",   u"z",       u"\u0001"};
+    static const ULONGLONG kSizes[] = {
+        0, 1, 2, 3, 1023, 1024, (1ull << 24) + 1, (1ull << 24) + 2, (1ull << 32) + 5, 1ull << 40, ~0ull};
+    static const unsigned long long kTimes[] = {
+        0, 1, 1ull << 26, (1ull << 26) + 1, 0x01D0000000000000ull, 0x01D0000000000001ull, 0x7FFFFFFFFFFFFFFFull, ~0ull};
+    std::vector<ListItemData> records;
+    for (std::size_t i = 0; i < std::size(kTexts); ++i) {
+        for (const DWORD dwAttributes : {DWORD{0}, kDir}) {
+            ListItemData record = Record(kTexts[i], dwAttributes, kSizes[i % std::size(kSizes)],
+                                         kTexts[(i * 7) % std::size(kTexts)], 0);
+            record.ftTime.dwHighDateTime = static_cast<DWORD>(kTimes[i % std::size(kTimes)] >> 32);
+            record.ftTime.dwLowDateTime = static_cast<DWORD>(kTimes[i % std::size(kTimes)]);
+            records.push_back(record);
+        }
+    }
+    const LPARAM lParamSort = reinterpret_cast<LPARAM>(List());
+    for (int nColumn = -1; nColumn < 5; ++nColumn) {
+        for (const int nState : {0, 0xF}) {
+            List()->m_nSortColumn = nColumn;
+            List()->m_nSortState = nState;
+            for (const ListItemData& a : records) {
+                const DWORD nKeyA = CFolderView::SortKeyFunc(reinterpret_cast<LPARAM>(&a), lParamSort);
+                for (const ListItemData& b : records) {
+                    const DWORD nKeyB = CFolderView::SortKeyFunc(reinterpret_cast<LPARAM>(&b), lParamSort);
+                    if (nKeyA == nKeyB)
+                        continue;
+                    const int nOrder = List()->CompareItems(&a, &b);
+                    EXPECT_EQ(nOrder < 0, nKeyA < nKeyB)
+                        << "column " << nColumn << " state " << nState << ": "
+                        << ::testing::PrintToString(std::u16string(a.szName)) << " against "
+                        << ::testing::PrintToString(std::u16string(b.szName));
+                    EXPECT_NE(nOrder, 0) << "column " << nColumn << ": equal records with different keys";
+                }
+            }
+        }
     }
 }
 
@@ -214,29 +268,29 @@ TEST_F(SortCommandsTest, ArrangeCommandsSortTheRowsInTheirDefaultDirection)
     EXPECT_TRUE(Command(ID_VIEW_SORT_NAME));
     EXPECT_EQ(Rows(), (Names{u"Alpha", u"zeta", u"A.txt", u"b.txt", u"c.txt"}));
     // The labels moved with their records.
-    EXPECT_EQ(ColumnTexts(List(), 0), (Names{u"Alpha", u"zeta", u"A", u"b", u"c"}));
-    EXPECT_EQ(ColumnTexts(List(), 1), (Names{u"", u"", u"10", u"3K", u"2K"}));
+    EXPECT_EQ(ColumnTexts(List(), kColumnName), (Names{u"Alpha", u"zeta", u"A", u"b", u"c"}));
+    EXPECT_EQ(ColumnTexts(List(), kColumnSize), (Names{u"", u"", u"10", u"3K", u"2K"}));
 }
 
 TEST_F(SortCommandsTest, ColumnClicksToggleTheSameColumnAndKeepEachColumnsDirection)
 {
-    EXPECT_EQ(ClickColumn(0), 0);
+    EXPECT_EQ(ClickColumn(kColumnName), 0);
     EXPECT_EQ(List()->m_nSortState, 1);
     EXPECT_EQ(Rows(), (Names{u"zeta", u"Alpha", u"c.txt", u"b.txt", u"A.txt"}));
 
     // Another column sorts in the direction its own bit has: here the default.
-    ClickColumn(1);
+    ClickColumn(kColumnSize);
     EXPECT_EQ(List()->m_nSortColumn, 1);
     EXPECT_EQ(List()->m_nSortState, 1);
     Names rows = Rows();
     EXPECT_EQ(Names(rows.begin() + 2, rows.end()), (Names{u"A.txt", u"c.txt", u"b.txt"}));
-    ClickColumn(1);
+    ClickColumn(kColumnSize);
     EXPECT_EQ(List()->m_nSortState, 3);
     rows = Rows();
     EXPECT_EQ(Names(rows.begin() + 2, rows.end()), (Names{u"b.txt", u"c.txt", u"A.txt"}));
 
     // Back to the name: still reversed from the first click.
-    ClickColumn(0);
+    ClickColumn(kColumnName);
     EXPECT_EQ(Rows(), (Names{u"zeta", u"Alpha", u"c.txt", u"b.txt", u"A.txt"}));
     // The menu always returns to the default direction, and only for its own key.
     EXPECT_TRUE(Command(ID_VIEW_SORT_NAME));
@@ -263,7 +317,7 @@ TEST_F(StoredSortTest, AStoredColumnOutsideTheKeysLeavesOnlyFoldersFirst)
     EXPECT_TRUE(std::is_permutation(rows.begin(), rows.begin() + 2, Names{u"Alpha", u"zeta"}.begin()));
 
     // The first click brings back a key, in the direction stored for it: largest first.
-    ClickColumn(1);
+    ClickColumn(kColumnSize);
     EXPECT_EQ(List()->m_nSortColumn, 1);
     EXPECT_EQ(List()->m_nSortState, 2);
     const Names bySize = Rows();
@@ -274,23 +328,23 @@ TEST_F(StoredSortTest, AStoredColumnOutsideTheKeysLeavesOnlyFoldersFirst)
 // way of sorting moves it with the order.
 TEST_F(SortCommandsTest, TheHeadersArrowFollowsTheMenuAndTheClicks)
 {
-    EXPECT_EQ(ShownArrow(), Arrow(0, HDF_SORTUP)) << "the defaults";
+    EXPECT_EQ(ShownArrow(), Arrow(kColumnName, HDF_SORTUP)) << "the defaults";
     const struct {
         const char* what;
         UINT nCommand;  // or a click on nColumn
         int nColumn;
         Arrow arrow;
     } steps[] = {
-        {"by Date", ID_VIEW_SORT_DATE, -1, {3, HDF_SORTDOWN}},
-        {"by Size", ID_VIEW_SORT_SIZE, -1, {1, HDF_SORTUP}},
-        {"by Type", ID_VIEW_SORT_TYPE, -1, {2, HDF_SORTUP}},
-        {"click Type", 0, 2, {2, HDF_SORTDOWN}},
-        {"click Modified", 0, 3, {3, HDF_SORTDOWN}},
-        {"click Modified again", 0, 3, {3, HDF_SORTUP}},
-        {"click Name", 0, 0, {0, HDF_SORTUP}},
-        {"click Name again", 0, 0, {0, HDF_SORTDOWN}},
-        {"by Name", ID_VIEW_SORT_NAME, -1, {0, HDF_SORTUP}},
-        {"click Type, reversed before", 0, 2, {2, HDF_SORTDOWN}},
+        {"by Date", ID_VIEW_SORT_DATE, -1, {kColumnModified, HDF_SORTDOWN}},
+        {"by Size", ID_VIEW_SORT_SIZE, -1, {kColumnSize, HDF_SORTUP}},
+        {"by Type", ID_VIEW_SORT_TYPE, -1, {kColumnType, HDF_SORTUP}},
+        {"click Type", 0, kColumnType, {kColumnType, HDF_SORTDOWN}},
+        {"click Modified", 0, kColumnModified, {kColumnModified, HDF_SORTDOWN}},
+        {"click Modified again", 0, kColumnModified, {kColumnModified, HDF_SORTUP}},
+        {"click Name", 0, kColumnName, {kColumnName, HDF_SORTUP}},
+        {"click Name again", 0, kColumnName, {kColumnName, HDF_SORTDOWN}},
+        {"by Name", ID_VIEW_SORT_NAME, -1, {kColumnName, HDF_SORTUP}},
+        {"click Type, reversed before", 0, kColumnType, {kColumnType, HDF_SORTDOWN}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
@@ -304,7 +358,7 @@ TEST_F(SortCommandsTest, TheHeadersArrowFollowsTheMenuAndTheClicks)
     ASSERT_TRUE(FillList());
     ASSERT_TRUE(Command(ID_VIEW_LIST));
     ASSERT_TRUE(Command(ID_VIEW_DETAILS));
-    EXPECT_EQ(ShownArrow(), Arrow(2, HDF_SORTDOWN));
+    EXPECT_EQ(ShownArrow(), Arrow(kColumnType, HDF_SORTDOWN));
 }
 
 class StoredDateSortTest : public SortCommandsTest {
@@ -318,22 +372,22 @@ protected:
 
 TEST_F(StoredDateSortTest, TheStoredSortShowsAtStart)
 {
-    EXPECT_EQ(ShownArrow(), Arrow(3, HDF_SORTUP)) << "oldest first";
+    EXPECT_EQ(ShownArrow(), Arrow(kColumnModified, HDF_SORTUP)) << "oldest first";
     const Names rows = Rows();
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(Names(rows.begin() + 2, rows.end()), (Names{u"A.txt", u"b.txt", u"c.txt"}));
     // What is saved shows the same way at the next start.
-    ClickColumn(3);
+    ClickColumn(kColumnModified);
     Close();
     ASSERT_TRUE(Start());
-    EXPECT_EQ(ShownArrow(), Arrow(3, HDF_SORTDOWN));
+    EXPECT_EQ(ShownArrow(), Arrow(kColumnModified, HDF_SORTDOWN));
 }
 
 TEST_F(StoredSortTest, AColumnThatIsNoKeyShowsNoArrowUntilAKeyComesBack)
 {
     EXPECT_EQ(ShownArrow(), Arrow(-1, 0));
-    ClickColumn(1);
-    EXPECT_EQ(ShownArrow(), Arrow(1, HDF_SORTDOWN));
+    ClickColumn(kColumnSize);
+    EXPECT_EQ(ShownArrow(), Arrow(kColumnSize, HDF_SORTDOWN));
 }
 
 // Files written in the same second, of one size and one type, as a download or an unpacked
@@ -383,8 +437,8 @@ TEST_F(EqualKeysFolderTest, ManyEqualKeysStandInNameOrder)
     const Names down(up.rbegin(), up.rend());
     SetListFillPartForTest(97);
     for (const auto& [nCommand, nColumn] :
-         {std::pair<UINT, int>{ID_VIEW_SORT_DATE, 3}, std::pair<UINT, int>{ID_VIEW_SORT_SIZE, 1},
-          std::pair<UINT, int>{ID_VIEW_SORT_TYPE, 2}}) {
+         {std::pair<UINT, int>{ID_VIEW_SORT_DATE, kColumnModified},
+          std::pair<UINT, int>{ID_VIEW_SORT_SIZE, kColumnSize}, std::pair<UINT, int>{ID_VIEW_SORT_TYPE, kColumnType}}) {
         SCOPED_TRACE(nColumn);
         ASSERT_TRUE(Command(nCommand));
         ASSERT_TRUE(FillList(u"\\same"));

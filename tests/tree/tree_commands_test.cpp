@@ -249,6 +249,7 @@ TEST_F(TreeCommandsTest, DeletingALinkedFolderAsksAboutTheLinkAloneAndKeepsItsTa
 {
     device.Link("ToMusic", "Music");
     Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(WaitForTreeLoad());
     ASSERT_TRUE(SelectFolder(u"\\ToMusic"));
     Focus(Tree());
     Key(Qt::Key_Delete);

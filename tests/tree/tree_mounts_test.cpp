@@ -113,6 +113,19 @@ TEST_F(TreeMountsTest, APollFindsAChangeBehindTheWatchesBack)
     EXPECT_TRUE(ChildLabels(TreeItem(u"\\B\\Inner")).empty()) << "B is not expanded: not polled";
 }
 
+// The root is polled as the other folders shown are, and its list follows it too.
+TEST_F(TreeMountsTest, APollFindsAChangeInTheRoot)
+{
+    // As at the start: the root shown, nothing selected by hand.
+    ASSERT_TRUE(WaitForTreeLoad());
+    ASSERT_TRUE(WaitFor([&] { return ListHas(u"A"); }));
+    device.Folder("RootNew").File("rootnew.txt", "r");
+    PumpEvents();
+    Poll();
+    ASSERT_TRUE(WaitFor([&] { return TreeItem(u"\\RootNew") && ListHas(u"rootnew.txt") && ListHas(u"RootNew"); }))
+        << Dump();
+}
+
 // F5 on a remote mount reads every folder the tree holds again, whatever their times say,
 // and both panes show the disk as it is.
 TEST_F(TreeMountsTest, F5BringsBothPanesInLine)

@@ -206,6 +206,7 @@ TEST_F(TreeTest, SiblingsDeletedOutsideAllGoWithOneRefresh)
         RemoveHostTree(device.Host(name));
 
     ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+    ASSERT_TRUE(WaitForTreeLoad()) << "F5 reads the changed folders on the workers";
     EXPECT_EQ(ChildLabels(TreeItem(u"\\Docs")), (Labels{u"Gamma", u"Recycled"}));
     EXPECT_EQ(ChildLabels(TreeItem(u"\\Music")), Labels{});
     EXPECT_EQ(TreeCtrl().GetCount(), 6u) << "the root, .hidden, Docs, its two, Music";
@@ -273,12 +274,14 @@ TEST_F(TreeTest, RefreshBringsTheTreeInLineAndRefillsTheList)
     device.File("Docs/new.txt", "n");  // no folder: the tree stays as it was
 
     ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+    ASSERT_TRUE(WaitForTreeLoad());
     EXPECT_EQ(AllItems(), before);
     EXPECT_EQ(List()->GetListCtrl().GetItemCount(), nRows + 1) << "the list was refilled";
 
     device.Folder("Docs/Sub/Deep/Deeper");
     RemoveHostTree(device.Host("Music"));
     ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+    ASSERT_TRUE(WaitForTreeLoad());
     EXPECT_NE(TreeItem(u"\\Docs\\Sub\\Deep\\Deeper"), nullptr);
     EXPECT_EQ(TreeItem(u"\\Music"), nullptr);
     EXPECT_EQ(Caret(), TreeItem(u"\\Docs"));

@@ -105,6 +105,37 @@ TEST_F(TreeWatchTest, ChangesByAnotherProgramReachBothPanes)
     EXPECT_EQ(TreeCtrl().GetNextItem(nullptr, TVGN_CARET), TreeItem(u"\\A"));
 }
 
+// After another program's change the list keeps what was in view: scrolled down, the row
+// it showed first; at its top, the top, so that a row that comes in first is seen.
+TEST_F(TreeWatchTest, ARefillKeepsTheViewOrItsTop)
+{
+    for (int i = 0; i < 300; ++i)
+        device.File("B/Inner/f" + std::to_string(1000 + i) + ".txt", "x");
+    struct Case {
+        bool bScrolled;
+        const char* pszMade;
+    };
+    for (const Case& c : {Case{false, "B/Inner/a1.txt"}, Case{true, "B/Inner/a2.txt"}}) {
+        SCOPED_TRACE(c.bScrolled ? "scrolled down" : "at the top");
+        ASSERT_TRUE(SelectFolder(u"\\B\\Inner"));
+        WaitForList();
+        CListCtrl& list = List()->GetListCtrl();
+        if (c.bScrolled)
+            list.EnsureVisible(list.GetItemCount() - 1, FALSE);
+        PumpEvents();
+        const int nTop = list.GetTopIndex();
+        ASSERT_EQ(nTop > 0, c.bScrolled);
+        const std::u16string top = List()->GetItemRecord(nTop)->szName;
+        device.File(c.pszMade, "m");
+        const std::u16string made = Wide(std::string(c.pszMade).substr(8));
+        ASSERT_TRUE(WaitFor([&] { return ListHas(made); }));
+        WaitForList();
+        PumpEvents();
+        const std::u16string nowTop = List()->GetItemRecord(list.GetTopIndex())->szName;
+        EXPECT_EQ(nowTop, c.bScrolled ? top : made);
+    }
+}
+
 // A command's refresh reads only what changed, yet leaves the full walk's tree: the
 // change of another program included, with no wait for the panes to follow.
 TEST_F(TreeWatchTest, ARefreshLeavesTheFullWalksTree)
@@ -112,6 +143,7 @@ TEST_F(TreeWatchTest, ARefreshLeavesTheFullWalksTree)
     device.Folder("B/Inner/New").Folder("B/Inner/New/Below");
     std::filesystem::rename(device.Host("A/Sub"), device.Host("A/Sub2"));
     ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+    ASSERT_TRUE(WaitForTreeLoad()) << "F5 reads the changed folders on the workers";
     const std::string refreshed = Dump();
     EXPECT_NE(refreshed.find("\\B\\Inner\\New\\Below\n"), std::string::npos) << refreshed;
     EXPECT_NE(refreshed.find("\\A\\Sub2\\Deep\n"), std::string::npos) << refreshed;
@@ -136,10 +168,10 @@ TEST_F(TreeWatchTest, AfterLostChangesTheListEqualsAFreshListing)
     EXPECT_FALSE(DeviceFaultSettings().bFolderWatchOverflow);
 
     std::vector<std::vector<std::u16string>> shown;
-    for (int nColumn = 0; nColumn < 4; ++nColumn)
+    for (int nColumn = 0; nColumn < kColumnCount; ++nColumn)
         shown.push_back(ColumnTexts(List(), nColumn));
     ASSERT_TRUE(FillList());
-    for (int nColumn = 0; nColumn < 4; ++nColumn)
+    for (int nColumn = 0; nColumn < kColumnCount; ++nColumn)
         EXPECT_EQ(shown[static_cast<std::size_t>(nColumn)], ColumnTexts(List(), nColumn)) << "column " << nColumn;
 }
 
@@ -214,6 +246,7 @@ TEST_F(TreeWatchTest, BelowAFolderRenamedInPlaceChangesAreStillFollowed)
     device.Folder("A2/Sub/Deep/New");
     ASSERT_TRUE(WaitFor([&] { return TreeItem(u"\\A2\\Sub\\Deep\\New") != nullptr; })) << Dump();
     ASSERT_TRUE(Command(ID_VIEW_REFRESH));
+    ASSERT_TRUE(WaitForTreeLoad());
     EXPECT_EQ(Dump(), FullWalk());
 }
 

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx/presenter.h"
 #include "platform/afx/resources.h"
+#include "platform/afx/start_failure.h"
+#include "platform/afx/winapp.h"
 #include "platform/win32/window_types.h"
 #include "tests/platform/afx/afx_test_app.h"
 
@@ -91,18 +94,52 @@ struct MainResult {
     std::string err;
 };
 
-MainResult RunMain(std::vector<std::string> args)
+bool Attached()
+{
+    return true;
+}
+bool Detached()
+{
+    return false;
+}
+
+// Under ctest no terminal is attached; a test says which it means.
+MainResult RunMain(std::vector<std::string> args, bool bTerminal = true)
 {
     args.insert(args.begin(), "folvane");
     std::vector<char*> argv;
     for (std::string& s : args)
         argv.push_back(s.data());
+    const AfxTerminalCheck pfnPrevious = AfxSetTerminalCheck(bTerminal ? &Attached : &Detached);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int nStatus = AfxWinMain(static_cast<int>(argv.size()), argv.data());
     MainResult r{nStatus, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
+    AfxSetTerminalCheck(pfnPrevious);
     return r;
 }
+
+// Records each box and answers it.
+class BoxRecorder : public CPresenter {
+public:
+    struct Box {
+        std::u16string text;
+        std::u16string caption;
+        UINT nType;
+    };
+    BoxRecorder() : m_pPrevious(AfxSetPresenter(this)) {}
+    ~BoxRecorder() override { AfxSetPresenter(m_pPrevious); }
+    int ShowMessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType) override
+    {
+        boxes.push_back({lpszText, lpszCaption, nType});
+        return IDOK;
+    }
+    INT_PTR RunModal(CDialog&) override { return IDCANCEL; }
+    std::vector<Box> boxes;
+
+private:
+    CPresenter* m_pPrevious;
+};
 
 // Puts an environment variable aside for one test.
 class ScopedUnsetEnv {
@@ -199,6 +236,55 @@ TEST(AfxWinMain, WithoutADisplaySaysHowToStart)
     EXPECT_EQ(r.nStatus, 2);
     EXPECT_NE(r.err.find("desktop session"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--screenshot FILE"), std::string::npos) << r.err;
+}
+
+// A launch from the desktop has no terminal to read standard error on: the error shows in
+// a box as well. One from a terminal, or one without a display, keeps to standard error.
+TEST(AfxWinMain, AFailedStartWithoutATerminalShowsItsErrorInABoxToo)
+{
+    EnsureAfxTestApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string missing = dir.path().toStdString() + "/missing";
+    struct BoxCase {
+        const char* name;
+        std::vector<std::string> args;
+        bool bTerminal;
+        bool bDisplay;
+        bool bBox;
+    };
+    const BoxCase cases[] = {
+        {"a missing root from the desktop", {missing}, false, true, true},
+        {"an unknown option from the desktop", {"--bogus"}, false, true, true},
+        {"a missing root from a terminal", {missing}, true, true, false},
+        {"no display", {missing}, false, false, false},
+        {"help from the desktop is no failure", {"--help"}, false, true, false},
+    };
+    CWinApp app(u"Folvane", u"Folvane.htc");
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScopedUnsetEnv> display, wayland, platform;
+        if (!c.bDisplay) {
+            display.emplace("DISPLAY");
+            wayland.emplace("WAYLAND_DISPLAY");
+            platform.emplace("QT_QPA_PLATFORM");
+        }
+        BoxRecorder recorder;
+        const MainResult r = RunMain(c.args, c.bTerminal);
+        if (!c.bBox) {
+            EXPECT_TRUE(recorder.boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(r.nStatus, 2);
+        ASSERT_EQ(recorder.boxes.size(), 1u);
+        const BoxRecorder::Box& box = recorder.boxes.front();
+        ASSERT_FALSE(r.err.empty());
+        // The error's line as on standard error; the usage below it is a terminal's.
+        const std::string line = r.err.substr(0, r.err.find('\n') + 1);
+        EXPECT_EQ(QString::fromStdU16String(box.text).toStdString() + "\n", line);
+        EXPECT_EQ(box.caption, u"Folvane");
+        EXPECT_EQ(box.nType, static_cast<UINT>(MB_OK | MB_ICONHAND));
+    }
 }
 
 TEST(Cursor, WaitCursorIsOneOverrideUndoneByThePreviousCursor)

@@ -285,6 +285,26 @@ TEST_F(ListCtrlTest, RowTextsReadBackAsSetWhateverTheirCharacters)
                       c.expected[static_cast<std::size_t>(sub)])
                 << "case " << n << ", sub-item " << sub;
         }
+        // The same texts given at once with the row, an empty one as null or as "": they
+        // read back alike, and a text set later replaces its own alone.
+        List().DeleteAllItems();
+        LPCWSTR subTexts[3];
+        for (int sub = 1; sub < 4; ++sub) {
+            const std::u16string& text = c.expected[static_cast<std::size_t>(sub)];
+            subTexts[sub - 1] = text.empty() && sub == 2 ? nullptr : text.c_str();
+        }
+        LVITEMW row{};
+        row.mask = LVIF_TEXT | LVIF_PARAM;
+        row.pszText = const_cast<LPWSTR>(c.expected[0].c_str());
+        row.lParam = 7;
+        ASSERT_EQ(List().InsertItem(&row, subTexts, 3), 0) << "case " << n;
+        EXPECT_EQ(List().GetItemData(0), 7u) << "case " << n;
+        for (int sub = 0; sub < 4; ++sub)
+            EXPECT_EQ(Text(0, sub), c.expected[static_cast<std::size_t>(sub)]) << "at once, case " << n << ", " << sub;
+        ASSERT_TRUE(List().SetItemText(0, 2, u"later"));
+        for (int sub = 0; sub < 4; ++sub)
+            EXPECT_EQ(Text(0, sub), sub == 2 ? u"later" : c.expected[static_cast<std::size_t>(sub)])
+                << "set after, case " << n << ", " << sub;
     }
 }
 
@@ -328,6 +348,37 @@ TEST_F(ListCtrlTest, HundredThousandRowsWithRedrawOff)
         EXPECT_EQ(Text(99999, 2), u"Plain text document");
         EXPECT_EQ(List().GetColumnWidth(0), 140);
     }
+}
+
+// The empty area's text shows in every view while the list has no rows, and never over
+// rows; it reads back as set, and whole or not at all.
+TEST_F(ListCtrlTest, TheEmptyTextShowsOnlyWhileThereAreNoRows)
+{
+    const auto shot = [this] {
+        PumpAfxEvents();
+        return m_widget->CurrentView()->viewport()->grab().toImage();
+    };
+    for (const DWORD type : {LVS_REPORT, LVS_ICON, LVS_LIST}) {
+        SCOPED_TRACE(type);
+        m_view.ModifyStyle(LVS_TYPEMASK, type);
+        ASSERT_TRUE(List().SetEmptyText(nullptr));
+        const QImage blank = shot();
+        ASSERT_TRUE(List().SetEmptyText(u"This folder cannot be read: Access is denied."));
+        EXPECT_NE(shot(), blank) << "no rows: the text shows";
+        AddRows({u"row"});
+        const QImage withText = shot();
+        List().SetEmptyText(u"");
+        EXPECT_EQ(withText, shot()) << "a row: the text does not show";
+        List().DeleteAllItems();
+        EXPECT_EQ(shot(), blank);
+    }
+
+    List().SetEmptyText(u"Why");
+    WCHAR szText[8];
+    EXPECT_EQ(List().GetEmptyText(szText, 8), 3);
+    EXPECT_EQ(std::u16string(szText), u"Why");
+    EXPECT_EQ(List().GetEmptyText(szText, 3), 0) << "cut short, it would say something else";
+    EXPECT_EQ(szText[0], 0);
 }
 
 }  // namespace list_test

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/afx/winapp.h"
 #include "tests/platform/afx/afx_test_app.h"
@@ -124,6 +125,88 @@ TEST_F(ProfileTest, AFileThatTakesTheProfilesPlaceIsNotWrittenOver)
     EXPECT_FALSE(m_app.FlushProfile());
     EXPECT_FALSE(fifo.WasOpened());
     EXPECT_TRUE(fifo.IsStillFifo());
+}
+
+// Two windows, each its own application, read the same settings at their start and write
+// every one of them back at their close, changed or not, as the frame and the list do.
+struct Setting {
+    const char16_t* pszSection;
+    const char16_t* pszEntry;
+    int nDefault;
+};
+constexpr Setting kSettings[] = {
+    {u"FolderView", u"Hidden", 1}, {u"FolderView", u"SortColumn", 0}, {u"Splitter", u"Column0", 125}};
+
+struct TwoWindowsCase {
+    const char* name;
+    QByteArray before;               // the file when both start
+    std::vector<int> first, second;  // what each writes at its close, in the order of kSettings
+    bool bSecondClosesFirst;
+    std::vector<int> expected;
+};
+
+TEST_F(ProfileTest, TwoWindowsKeepEachOthersChanges)
+{
+    const TwoWindowsCase cases[] = {
+        {"one changes, the other closes after it", "", {0, 0, 125}, {1, 0, 125}, false, {0, 0, 125}},
+        {"one changes, the other closes before it", "", {0, 0, 125}, {1, 0, 125}, true, {0, 0, 125}},
+        {"each changes another", "", {0, 0, 125}, {1, 2, 125}, false, {0, 2, 125}},
+        {"both change one: the last to close wins", "", {1, 0, 200}, {1, 0, 300}, false, {1, 0, 300}},
+        {"a change back to the default", "[FolderView]\nHidden=0\n", {1, 0, 125}, {0, 0, 125}, false, {1, 0, 125}},
+    };
+    for (const TwoWindowsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(ProfileFile());
+        if (!c.before.isEmpty())
+            WriteProfileFile(c.before);
+        CWinApp first(u"Folvane", u"Folvane.htc");
+        CWinApp second(u"Folvane", u"Folvane.htc");
+        for (CWinApp* pApp : {&first, &second}) {
+            for (const Setting& setting : kSettings)
+                pApp->GetProfileInt(setting.pszSection, setting.pszEntry, setting.nDefault);
+        }
+        auto close = [](CWinApp& rApp, const std::vector<int>& values) {
+            for (std::size_t i = 0; i < values.size(); ++i)
+                rApp.WriteProfileInt(kSettings[i].pszSection, kSettings[i].pszEntry, values[i]);
+            EXPECT_TRUE(rApp.FlushProfile());
+        };
+        if (c.bSecondClosesFirst) {
+            close(second, c.second);
+            close(first, c.first);
+        } else {
+            close(first, c.first);
+            close(second, c.second);
+        }
+        QSettings saved(ProfileFile(), QSettings::IniFormat);
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            const QString key = QString::fromUtf16(kSettings[i].pszSection) + QLatin1Char('/') +
+                                QString::fromUtf16(kSettings[i].pszEntry);
+            EXPECT_EQ(saved.value(key).toString(), QString::number(c.expected[i])) << key.toStdString();
+        }
+    }
+}
+
+// Another window's save is another process's write, which this one's reading never saw.
+TEST_F(ProfileTest, AValueWrittenBackUnchangedLeavesWhatAnotherWindowSavedAndFillsWhatIsMissing)
+{
+    WriteProfileFile("[FolderView]\nHidden=1\nSortColumn=0\n");
+    EXPECT_EQ(m_app.GetProfileInt(u"FolderView", u"Hidden", 1), 1);
+    EXPECT_EQ(m_app.GetProfileInt(u"FolderView", u"SortColumn", 0), 0);
+    EXPECT_EQ(m_app.GetProfileInt(u"FolderView", u"Style", 3), 3);
+    WriteProfileFile("[FolderView]\nHidden=0\nSortColumn=oops\n");
+
+    m_app.WriteProfileInt(u"FolderView", u"Hidden", 1);      // unchanged: the other's 0 stays
+    m_app.WriteProfileInt(u"FolderView", u"SortColumn", 0);  // unchanged, but the file's is no integer
+    m_app.WriteProfileInt(u"FolderView", u"Style", 3);       // unchanged, and missing from the file
+    ASSERT_TRUE(m_app.FlushProfile());
+    EXPECT_EQ(ProfileText(), "[FolderView]\nHidden=0\nSortColumn=0\nStyle=3\n");
+
+    // Nothing changed and nothing missing: the file is not written at all.
+    FileWriteCounter writes(ProfileFile().toStdString());
+    EXPECT_EQ(m_app.GetProfileInt(u"FolderView", u"Hidden", 1), 0);
+    m_app.WriteProfileInt(u"FolderView", u"Hidden", 0);
+    ASSERT_TRUE(m_app.FlushProfile());
+    EXPECT_EQ(writes.Count(), 0);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <string>
@@ -241,6 +243,79 @@ TEST(FindFile, LargeFolderSearchClosedEarly)
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(FindNextFileW(h, &data));
     EXPECT_TRUE(FindClose(h));
+}
+
+// A folder the host will not let be searched fails the search with why, whichever way the
+// search reads it; an empty one still reads as empty, and the folder beside it as ever.
+TEST(FindFile, AFolderThatCannotBeSearchedFailsWithWhy)
+{
+    struct Case {
+        const char* label;
+        const char16_t* refused;
+        const char16_t* pattern;
+        int nErrno;
+        bool bNoLookup;
+        int nEntries;
+        FINDEX_SEARCH_OPS op;
+        int nCallDelayUs;
+        DWORD dwError;
+    };
+    const FINDEX_SEARCH_OPS all = FindExSearchNameMatch;
+    const Case cases[] = {
+        {"mode 000", u"\\box", u"\\box\\*.*", EACCES, false, 5, all, 0, ERROR_ACCESS_DENIED},
+        {"gone", u"\\box", u"\\box\\*.*", ENOENT, false, 5, all, 0, ERROR_PATH_NOT_FOUND},
+        {"no execute", u"\\box", u"\\box\\*.*", 0, true, 5, all, 0, ERROR_ACCESS_DENIED},
+        {"no execute, folders only", u"\\box", u"\\box\\*", 0, true, 5, FindExSearchLimitToDirectories, 0,
+         ERROR_ACCESS_DENIED},
+        {"no execute, large", u"\\box", u"\\box\\*.*", 0, true, 1500, all, 0, ERROR_ACCESS_DENIED},
+        {"no execute, slow", u"\\box", u"\\box\\*", 0, true, 40, all, 300, ERROR_ACCESS_DENIED},
+        {"no execute, empty", u"\\box", u"\\box\\*.*", 0, true, 0, all, 0, ERROR_FILE_NOT_FOUND},
+        {"the root, mode 000", u"\\", u"\\*.*", EACCES, false, 0, all, 0, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDevice dev;
+        dev.Folder("box").Folder("beside").File("beside/b.txt");
+        for (int i = 0; i < c.nEntries; ++i) {
+            if (i % 4 == 0)
+                dev.Folder("box/d" + std::to_string(i));
+            else
+                dev.File("box/f" + std::to_string(i));
+        }
+        DeviceFaultSettings().nListingCallDelayUs = c.nCallDelayUs;
+        DeviceFaultSettings().folderRefusal.Refuse(c.refused, c.nErrno, c.bNoLookup);
+        WIN32_FIND_DATAW data;
+        SetLastError(0);
+        EXPECT_EQ(FindFirstFileExW(c.pattern, FindExInfoStandard, &data, c.op, nullptr, 0), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), c.dwError);
+        if (c.refused != std::u16string(u"\\")) {
+            EXPECT_EQ(Search(u"\\beside\\*.*").size(), 1u);
+        }
+        ResetDeviceFaults();
+        const std::size_t nAfter = c.refused == std::u16string(u"\\") ? 2 : static_cast<std::size_t>(c.nEntries);
+        EXPECT_EQ(Search(c.pattern).size(), nAfter) << "a reset lets it be read";
+    }
+}
+
+// The host's own refusals, where they bind: as a user other than the superuser.
+TEST(FindFile, PermissionsThatRefuseASearchGiveAccessDenied)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    TempDevice dev;
+    dev.Folder("none").File("none/a.txt").Folder("names").File("names/b.txt").Folder("names/sub");
+    dev.Mode("none", 0).Mode("names", 0400);  // names to read, none to reach
+    for (const FINDEX_SEARCH_OPS op : {FindExSearchNameMatch, FindExSearchLimitToDirectories}) {
+        for (const auto& [label, pattern] :
+             {std::pair{"mode 000", u"\\none\\*.*"}, std::pair{"no execute", u"\\names\\*.*"}}) {
+            SCOPED_TRACE(label);
+            WIN32_FIND_DATAW data;
+            SetLastError(0);
+            EXPECT_EQ(FindFirstFileExW(pattern, FindExInfoStandard, &data, op, nullptr, 0), INVALID_HANDLE_VALUE);
+            EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        }
+    }
+    dev.Mode("none", 0700).Mode("names", 0700);
 }
 
 }  // namespace

@@ -103,6 +103,10 @@ struct NMLVDISPINFOW {
 };
 
 using PFNLVCOMPARE = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+// A key of the item data that agrees with the comparison: where two keys differ, the
+// comparison orders the items as the keys do; where they are equal, it decides alone. A
+// sort calls it once per row instead of reading every row's data at each comparison.
+using PFNLVSORTKEY = DWORD (*)(LPARAM lParam, LPARAM lParamSort);
 // The file that the row with item data lParamItem shows: its device path and last-write
 // time. FALSE for a row that shows no file's picture (a folder).
 using PFNLVGETFILE = BOOL (*)(LPARAM lParamItem, LPWSTR pszPath, int cchPath, FILETIME* pftWrite, LPARAM lParamSource);
@@ -119,6 +123,11 @@ public:
     // Where the large icons view finds each row's file, to show the picture of a picture,
     // or that which the desktop's thumbnailers made, in place of the icon. Null: icons only.
     BOOL SetFileSource(PFNLVGETFILE pfn, LPARAM lParamSource);
+    // The text shown in the list's empty area while it has no rows (why a folder shows
+    // nothing); "" or null for none.
+    BOOL SetEmptyText(LPCWSTR lpszText);
+    // Copies that text into lpszText and returns its length; 0 and "" when it does not fit.
+    int GetEmptyText(LPWSTR lpszText, int nLen) const;
     // The details view's column header; it lives as long as the control.
     CHeaderCtrl* GetHeaderCtrl() { return &m_header; }
 
@@ -126,6 +135,9 @@ public:
     // Returns the index of the new row, or -1.
     int InsertItem(const LVITEMW* pItem);
     int InsertItem(int nItem, LPCWSTR lpszItem, int nImage);
+    // The row with the texts of its sub-items 1 to nSubItems (null or empty: none), in one
+    // step where SetItemText for each remakes the row's texts each time.
+    int InsertItem(const LVITEMW* pItem, const LPCWSTR* ppszSubItems, int nSubItems);
     BOOL SetItem(const LVITEMW* pItem);
     BOOL GetItem(LVITEMW* pItem) const;
     BOOL DeleteItem(int nItem);
@@ -145,7 +157,8 @@ public:
     // The same order for a list whose rows before nSortedItems are in it already (a listing
     // that arrives in parts): the rest are sorted and merged among them, at the cost of
     // the rows added rather than of the whole list.
-    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, int nSortedItems);
+    // With pfnKey, each row's key is computed once, kept, and compared first.
+    BOOL SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData, int nSortedItems, PFNLVSORTKEY pfnKey = nullptr);
     // Starts editing the row's label in place; the view gets LVN_BEGINLABELEDITW.
     BOOL EditLabel(int nItem);
     BOOL IsEditingLabel() const;

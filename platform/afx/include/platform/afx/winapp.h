@@ -38,8 +38,10 @@ public:
     // The value is read back at once, and reaches the file at the next FlushProfile.
     // FALSE when the profile cannot be written (it is not a regular file).
     BOOL WriteProfileInt(LPCWSTR lpszSection, LPCWSTR lpszEntry, int nValue);
-    // Writes every value written since the profile was opened, in one write of the file,
-    // and closes it; the next read opens it again. The framework calls it when the main
+    // Writes the values written since the profile was opened, in one write of the file,
+    // over what the file holds at that moment, and closes it; the next read opens it again.
+    // A value written as it was first read is written only where the file has none, so
+    // that what another window saved meanwhile stays. The framework calls it when the main
     // window is destroyed and when the application object goes.
     BOOL FlushProfile();
 

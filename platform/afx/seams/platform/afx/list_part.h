@@ -23,6 +23,11 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Base::paintEvent(event);
+        m_pOwner->PaintEmptyText(this);
+    }
     void mousePressEvent(QMouseEvent* event) override
     {
         if (m_pOwner->OnPress(this, event))

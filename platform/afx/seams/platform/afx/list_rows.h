@@ -40,6 +40,9 @@ public:
     QString Text(int nSubItem) const;
     // False when there is no memory for it: the texts stay as they were.
     bool SetText(int nSubItem, const char16_t* psz, std::size_t len);
+    // All the texts at once, sub-item 0 first, each up to its NUL (null for an empty one):
+    // one record where a text at a time makes one for each.
+    bool SetTexts(const char16_t* const* ppsz, int nTexts);
 
 private:
     struct Head {
@@ -56,11 +59,14 @@ private:
     Head* m_p = nullptr;
 };
 
+// 24 bytes, as a million of them are held: the image index and the state bits are narrow
+// so that the sort key fits beside them.
 struct ListRow {
     RowTexts texts;
-    int iImage = 0;
-    UINT state = 0;  // LVIS_SELECTED, LVIS_CUT, LVIS_DROPHILITED; the focus is kept apart
     LPARAM lParam = 0;
+    std::uint32_t nSortKey = 0;  // valid for the rows before ListModel::m_nKeyed
+    std::int16_t iImage = 0;     // an image list of the device holds far fewer images
+    std::uint16_t state = 0;     // LVIS_SELECTED, LVIS_CUT, LVIS_DROPHILITED; the focus is kept apart
 
     QString Text(int nSubItem) const { return texts.Text(nSubItem); }
     void SetText(int nSubItem, const char16_t* psz, std::size_t len) { texts.SetText(nSubItem, psz, len); }
@@ -99,6 +105,11 @@ public:
     bool m_bMeasureLabels = false;
     // Between the first change with redraw off and redraw on, the model is in one reset.
     bool m_bBatch = false;
+    // The rows before this one hold the sort key of m_pfnKey and m_lParamKey, from the last
+    // sort or merge that had one; a change among them drops the keys.
+    std::size_t m_nKeyed = 0;
+    PFNLVSORTKEY m_pfnKey = nullptr;
+    LPARAM m_lParamKey = 0;
 
     void RowChanged(int nRow);
     friend class ListWidget;

@@ -50,7 +50,8 @@ public:
     void SetHeaderFormat(int nCol, int fmt);
 
     int Count() const { return static_cast<int>(m_pModel->m_rows.size()); }
-    int Insert(const LVITEMW& item);
+    // With the texts of sub-items 1 to nSubItems given at once.
+    int Insert(const LVITEMW& item, const LPCWSTR* ppszSubItems = nullptr, int nSubItems = 0);
     bool Set(const LVITEMW& item);
     bool Get(LVITEMW& item) const;
     bool Delete(int nRow);
@@ -59,9 +60,9 @@ public:
     bool SetState(int nRow, UINT nState, UINT nMask);
     int NextItem(int nRow, int nFlags) const;
     UINT SelectedCount() const;
-    bool Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort);
+    bool Sort(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, PFNLVSORTKEY pfnKey = nullptr);
     // Rows before nSorted are in order already: the rest are sorted and merged among them.
-    bool Merge(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, int nSorted);
+    bool Merge(PFNLVCOMPARE pfnCompare, LPARAM lParamSort, int nSorted, PFNLVSORTKEY pfnKey = nullptr);
 
     bool EditLabel(int nRow);
     bool IsEditing() const;
@@ -72,6 +73,13 @@ public:
     // The row's icon and label as the current view shows them, without selection, and the
     // image's upper-left corner in the list's coordinates: the drag image.
     QPixmap DragPixmap(int nRow, QPoint& corner);
+
+    // The text the list shows in its empty area while it has no rows ("" none): why a
+    // folder shows nothing, where that is not simply that it holds nothing.
+    void SetEmptyText(const QString& text);
+    const QString& EmptyText() const { return m_strEmpty; }
+    // Draws it over a view's viewport, after the view's own painting.
+    void PaintEmptyText(QAbstractItemView* pView);
 
     QAbstractItemView* CurrentView() const;
     // The row at the view's upper-left corner.
@@ -104,6 +112,9 @@ private:
     bool BeginReorder();
     void EndReorder(bool bSignals, int nNewFocus);
 
+    // Keys the rows before nEnd that have none (all of them for another key or another
+    // lParamSort); false, with every key dropped, for no key.
+    bool KeyRows(PFNLVSORTKEY pfnKey, LPARAM lParamSort, std::size_t nEnd);
     void BeginChange();
     void EndBatch();
     void ScheduleSync();
@@ -140,6 +151,7 @@ private:
     // The advance of each Latin-1 character in the icon view's font, for LabelWidth.
     mutable std::vector<float> m_advances;
     mutable QFont m_advanceFont;
+    QString m_strEmpty;
     int m_nFocus = -1;
     int m_nEditRow = -1;
     bool m_bSyncPending = false;
@@ -153,4 +165,8 @@ private:
     bool m_bEditOnRelease = false;
     int m_nClickEditRow = -1;
     QTimer m_clickEdit;
+    // The rows of a large list deleted at once, whose texts are freed a part at a time.
+    std::vector<ListRow> m_rowsToFree;
+    QTimer m_freeRows;
+    void FreeSomeRows();
 };

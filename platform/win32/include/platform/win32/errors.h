@@ -36,3 +36,12 @@ constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 DWORD GetLastError();
 void SetLastError(DWORD dwErrCode);
+
+// FormatMessageW: the system's sentence for an error code ("Access is denied."), for the
+// person to read where a failure is shown; no inserts are expanded.
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+// The length of the text written, without its terminator; 0 on failure (another source,
+// ERROR_SUCCESS, or a buffer too small for the whole text: ERROR_INSUFFICIENT_BUFFER).
+DWORD FormatMessageW(DWORD dwFlags, const void* lpSource, DWORD dwMessageId, DWORD dwLanguageId, LPWSTR lpBuffer,
+                     DWORD nSize, void* Arguments);

@@ -24,6 +24,15 @@ HANDLE CreateFolderWatchSet(PFN_FOLDER_CHANGES_WAITING pfnWaiting, void* pvConte
 // host file system gives no change events, ERROR_DIRECTORY for an entry that is no folder,
 // ERROR_ACCESS_DENIED for a link that leads out of the root, or the path's error.
 BOOL AddFolderWatch(HANDLE hSet, LPCWSTR pszFolder);
+// A batch of watches that one thread adds folder by folder (ListSubfolders) and that are
+// recorded together when it ends, so that threads adding many watches at once do not queue
+// for the set's lock once per folder. A change made to a folder after its watch was added
+// and before the batch ends is not lost: it is told when the batch ends (pfnWaiting is then
+// called on the thread that ends it). Null, with the last error, on failure.
+HANDLE BeginFolderWatchBatch(HANDLE hSet);
+// Records the batch's watches and frees it. FALSE when some folder could not be watched for
+// a reason other than its being gone (the limit of watches): a gap, as AddFolderWatch's.
+BOOL EndFolderWatchBatch(HANDLE hBatch);
 // FALSE, ERROR_FILE_NOT_FOUND when the path is not watched.
 BOOL RemoveFolderWatch(HANDLE hSet, LPCWSTR pszFolder);
 // Hands each folder changed since the last call to pfnChanged once, as a path from "\",

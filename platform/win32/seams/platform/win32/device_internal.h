@@ -158,6 +158,20 @@ DWORD AttributesOf(int dirFd, const char* name, const struct statx& st, bool bIn
 // Sleeps the benchmark's delay of one call, when it has one.
 void DelayCall(int nCallDelayUs);
 
+// A folder's last-write and status-change times from its status, and whether they lie far
+// enough behind now that a later change must move them.
+void FolderTimesOf(const struct statx& st, FILETIME* pftWrite, FILETIME* pftChange, BOOL* pbSettled);
+
+// Watches, in a set of AddFolderWatch's, the folder open as folderFd (any mode) under its
+// device path; as AddFolderWatch, but the folder is not opened again.
+BOOL AddOpenedFolderWatch(HANDLE hSet, const HostPath& path, int folderFd);
+
+// Adds the kernel's watch of the folder open as folderFd to a batch of
+// BeginFolderWatchBatch's, recorded when the batch ends; as AddOpenedFolderWatch otherwise.
+// The folder must stay open until then: KeepFolderForBatch hands its descriptor over.
+BOOL AddOpenedFolderWatchToBatch(HANDLE hBatch, const HostPath& path, int folderFd);
+void KeepFolderForBatch(HANDLE hBatch, Fd folder);
+
 // FILETIME from a host time.
 FILETIME FileTimeFromTimestamp(const struct statx_timestamp& ts);
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 // A setting that the device's own threads read, and may clear, while a test has set it.
 template <typename T> class SharedFault {
@@ -87,6 +88,50 @@ private:
     int m_nWaiting = 0;
 };
 
+// A folder that the host refuses to search, as it refuses a user without the permission
+// whatever the superuser may do: opening it fails with an errno (EACCES for a folder of
+// mode 000, ENOENT for one gone), or (bNoLookup) it opens and lists its names but none of
+// its entries can be looked up, as for a folder without execute permission.
+class FolderRefusal {
+public:
+    FolderRefusal() = default;
+    FolderRefusal(const FolderRefusal&) {}
+    FolderRefusal& operator=(const FolderRefusal&)
+    {
+        Refuse(u"", 0, false);
+        return *this;
+    }
+    // "" refuses nothing.
+    void Refuse(const std::u16string& strFolder, int nErrno, bool bNoLookup)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_strFolder = strFolder;
+        m_nErrno = nErrno;
+        m_bNoLookup = bNoLookup;
+        m_bAny.store(!strFolder.empty(), std::memory_order_relaxed);
+    }
+    // Called by the device as it starts a search of pszFolder: whether it is refused, and how.
+    bool Refused(std::u16string_view strFolder, int* pnErrno, bool* pbNoLookup)
+    {
+        // Every folder of the tree's load asks: without a lock while nothing is refused.
+        if (!m_bAny.load(std::memory_order_relaxed))
+            return false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_strFolder.empty() || strFolder != m_strFolder)
+            return false;
+        *pnErrno = m_nErrno;
+        *pbNoLookup = m_bNoLookup;
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::u16string m_strFolder;
+    int m_nErrno = 0;
+    bool m_bNoLookup = false;
+    std::atomic<bool> m_bAny{false};
+};
+
 struct DeviceFaults {
     // The next this many LocalAlloc calls fail as if memory were exhausted.
     int nLocalAllocFailures = 0;
@@ -148,6 +193,8 @@ struct DeviceFaults {
     SharedFault<bool> bAllFoldersRemote = false;
     // A folder whose reading hangs until released.
     FolderHang folderHang;
+    // A folder that cannot be searched.
+    FolderRefusal folderRefusal;
     // When 0 or more, that many further allocations inside the platform's exported calls
     // succeed and the next one throws std::bad_alloc, as when memory runs out; the test's
     // own operator new asks device::AllocationFails. -1: memory never runs out.
