@@ -39,7 +39,9 @@ void CFolderView::TrackDropTarget(CPoint point)
 {
     CListCtrl& list = GetListCtrl();
     const int nItem = list.HitTest(point);
-    if (nItem == m_nDropItem)
+    // The same row still highlighted: nothing to do. A refill takes the highlight away with
+    // the rows and may leave the same index under the pointer, which is highlighted again.
+    if (nItem == m_nDropItem && (nItem < 0 || (list.GetItemState(nItem, LVIS_DROPHILITED) & LVIS_DROPHILITED)))
         return;
     if (m_nDropItem >= 0) {
         list.SetItemState(m_nDropItem, 0, LVIS_DROPHILITED);

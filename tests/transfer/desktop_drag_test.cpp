@@ -297,6 +297,17 @@ TEST_F(DesktopDragTest, TheHighlightFollowsAForeignDrag)
     EXPECT_EQ(DragOver(data, RowPoint(u"Dest"), Qt::NoModifier, kCopyOrMove, false), Qt::MoveAction);
     EXPECT_NE(ListCtrl().GetItemState(Row(u"Dest"), LVIS_DROPHILITED), 0u);
 
+    // Another program's change refills the list under the drag: the row the pointer is on,
+    // at the same place, is highlighted again at the next move.
+    device.File("A/g.txt", "g");
+    List()->RefillList();
+    WaitForList();
+    ASSERT_EQ(ListCtrl().GetNextItem(-1, LVNI_DROPHILITED), -1);
+    QDragMoveEvent again(RowPoint(u"Dest") + QPoint(1, 0), kCopyOrMove, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(FrameWidget(), &again);
+    EXPECT_TRUE(again.isAccepted());
+    EXPECT_NE(ListCtrl().GetItemState(Row(u"Dest"), LVIS_DROPHILITED), 0u);
+
     QDragMoveEvent move(TreePoint(u"\\B"), kCopyOrMove, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(FrameWidget(), &move);
     EXPECT_TRUE(move.isAccepted());
