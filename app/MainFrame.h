@@ -64,6 +64,8 @@ public:
 
     DROPEFFECT TrackDesktopDrag(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
     void LeaveDesktopDrag();
+    // The drop highlight of the pane the drag is over, taken away; the pane stays its own.
+    void RemovePaneHighlight();
     DROPEFFECT DropFromDesktop(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point);
 
 protected:

@@ -78,10 +78,7 @@ void CMainFrame::OnMouseMove(UINT nFlags, CPoint point)
             ImageList_DragMove(pt.x, pt.y);
         } else {
             ImageList_DragLeave(LockWindow(m_pDragView));
-            if (m_pDragView == m_pBrowserView)
-                m_pBrowserView->RemoveDropHighlight();
-            else if (m_pDragView == m_pFolderView)
-                m_pFolderView->RemoveDropHighlight();
+            RemovePaneHighlight();
             ImageList_DragEnter(LockWindow(pPane), pt.x, pt.y);
             m_pDragView = pPane;
         }
@@ -139,11 +136,7 @@ void CMainFrame::StartDesktopDrag()
 
     // Outside the window the desktop draws the image; the panes show no target.
     ImageList_DragLeave(LockWindow(m_pDragView));
-    if (m_pDragView == m_pBrowserView)
-        m_pBrowserView->RemoveDropHighlight();
-    else if (m_pDragView == m_pFolderView)
-        m_pFolderView->RemoveDropHighlight();
-    m_pDragView = nullptr;
+    LeaveDesktopDrag();
     // The desktop's drag holds the pointer from here to the release.
     ReleaseCapture();
     m_bDesktopDrag = TRUE;
@@ -184,10 +177,7 @@ DROPEFFECT CMainFrame::TrackDesktopDrag(COleDataObject* pDataObject, DWORD dwKey
             m_pFolderView->TrackDropTarget(pt);
     }
     if (pPane != m_pDragView) {
-        if (m_pDragView == m_pBrowserView)
-            m_pBrowserView->RemoveDropHighlight();
-        else if (m_pDragView == m_pFolderView)
-            m_pFolderView->RemoveDropHighlight();
+        RemovePaneHighlight();
         m_pDragView = pPane;
     }
     WCHAR szFolder[MAX_PATH];
@@ -198,11 +188,16 @@ DROPEFFECT CMainFrame::TrackDesktopDrag(COleDataObject* pDataObject, DWORD dwKey
 
 void CMainFrame::LeaveDesktopDrag()
 {
+    RemovePaneHighlight();
+    m_pDragView = nullptr;
+}
+
+void CMainFrame::RemovePaneHighlight()
+{
     if (m_pDragView == m_pBrowserView)
         m_pBrowserView->RemoveDropHighlight();
     else if (m_pDragView == m_pFolderView)
         m_pFolderView->RemoveDropHighlight();
-    m_pDragView = nullptr;
 }
 
 DROPEFFECT CMainFrame::DropFromDesktop(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)

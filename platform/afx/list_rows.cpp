@@ -94,6 +94,17 @@ QString RowTexts::Text(int nSubItem) const
     return QString::fromLatin1(reinterpret_cast<const char*>(m_p + 1) + at, static_cast<qsizetype>(len));
 }
 
+RowTexts::Head* RowTexts::NewHead(std::size_t nUnits, bool bWide)
+{
+    auto* pHead = static_cast<Head*>(std::malloc(sizeof(Head) + nUnits * (bWide ? sizeof(char16_t) : 1)));
+    if (pHead) {
+        pHead->nUnits = static_cast<std::uint16_t>(nUnits);
+        pHead->bWide = bWide ? 1 : 0;
+        pHead->unused = 0;
+    }
+    return pHead;
+}
+
 bool RowTexts::SetText(int nSubItem, const char16_t* psz, std::size_t len)
 {
     // Cut a NUL inside the text: it would shift the columns after it.
@@ -121,12 +132,9 @@ bool RowTexts::SetText(int nSubItem, const char16_t* psz, std::size_t len)
     const std::size_t nNew = at + nPad + len + (nAfter == 0 ? 1 : nAfter);
     if (nNew > UINT16_MAX)
         return false;
-    auto* pNew = static_cast<Head*>(std::malloc(sizeof(Head) + nNew * (bWide ? sizeof(char16_t) : 1)));
+    Head* pNew = NewHead(nNew, bWide);
     if (!pNew)
         return false;
-    pNew->nUnits = static_cast<std::uint16_t>(nNew);
-    pNew->bWide = bWide ? 1 : 0;
-    pNew->unused = 0;
     auto* pWide = reinterpret_cast<char16_t*>(pNew + 1);
     auto* pBytes = reinterpret_cast<unsigned char*>(pNew + 1);
     std::size_t w = 0;
@@ -173,12 +181,9 @@ bool RowTexts::SetTexts(const char16_t* const* ppsz, int nTexts)
         nNew += lens[i] + 1;
     if (nNew > UINT16_MAX)
         return false;
-    auto* pNew = static_cast<Head*>(std::malloc(sizeof(Head) + nNew * (bWide ? sizeof(char16_t) : 1)));
+    Head* pNew = NewHead(nNew, bWide);
     if (!pNew)
         return false;
-    pNew->nUnits = static_cast<std::uint16_t>(nNew);
-    pNew->bWide = bWide ? 1 : 0;
-    pNew->unused = 0;
     auto* pWide = reinterpret_cast<char16_t*>(pNew + 1);
     auto* pBytes = reinterpret_cast<unsigned char*>(pNew + 1);
     std::size_t w = 0;

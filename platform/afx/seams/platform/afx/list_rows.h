@@ -50,6 +50,8 @@ private:
         std::uint8_t bWide;
         std::uint8_t unused;
     };
+    // A record for nUnits units, one byte each or two; null when there is no memory.
+    static Head* NewHead(std::size_t nUnits, bool bWide);
     std::size_t Units() const;
     bool Wide() const;
     char16_t At(std::size_t i) const;
