@@ -174,6 +174,9 @@ private:
     // Brings both panes in line with what other programs changed, unless the person is
     // editing a label or answering a box: then it waits for them.
     void FollowChanges();
+    // Nothing moves under a label being edited or a box being answered: the follows and
+    // polls wait while this holds (TreeWatch.cpp).
+    BOOL HoldsChanges() const;
     // Whether the item's folder is a link or lies inside one, where the tree loads only on
     // the user's request.
     BOOL IsLinkedFolder(HTREEITEM hItem);

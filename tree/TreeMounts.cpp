@@ -172,10 +172,7 @@ void CBrowserView::OnPollTimer()
     m_pLoad->dwPollNowMs = m_pLoad->bPollFoundChange ? m_pLoad->dwPollMs
                                                      : std::min(2 * m_pLoad->dwPollNowMs, m_pLoad->dwLongestPollMs);
     m_pLoad->bPollFoundChange = FALSE;
-    // Nothing moves under a label being edited or a box being answered.
-    const BOOL bEditing = GetTreeCtrl().IsEditingLabel() ||
-                          (m_pFolderView && m_pFolderView->GetListCtrl().IsEditingLabel());
-    if (!bEditing && !AfxIsModalActive())
+    if (!HoldsChanges())
         PollShownFolders();
     // Seldom while the person works in another program.
     const DWORD dwNext = GetActiveWindow() ? m_pLoad->dwPollNowMs : 8 * m_pLoad->dwPollNowMs;

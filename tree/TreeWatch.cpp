@@ -103,11 +103,8 @@ void CBrowserView::OnTimer(UINT_PTR nIDEvent)
         LookForUnanswered();
     if (nIDEvent != TIMER_FOLLOW)
         return;
-    // Nothing moves under a label being edited or a box being answered; the timer keeps
-    // coming until they are done.
-    const BOOL bEditing = GetTreeCtrl().IsEditingLabel() ||
-                          (m_pFolderView && m_pFolderView->GetListCtrl().IsEditingLabel());
-    if (bEditing || AfxIsModalActive())
+    // The timer keeps coming until nothing holds the changes back.
+    if (HoldsChanges())
         return;
     KillTimer(GetSafeHwnd(), TIMER_FOLLOW);
     const DWORD dwStart = GetTickCount();
@@ -115,6 +112,12 @@ void CBrowserView::OnTimer(UINT_PTR nIDEvent)
     if (m_pLoad)
         m_pLoad->dwFollowDelay = std::clamp<DWORD>(2 * (GetTickCount() - dwStart), kFollowDelayMs,
                                                    kLongestFollowDelayMs);
+}
+
+BOOL CBrowserView::HoldsChanges() const
+{
+    return GetTreeCtrl().IsEditingLabel() || (m_pFolderView && m_pFolderView->GetListCtrl().IsEditingLabel()) ||
+           AfxIsModalActive();
 }
 
 void CBrowserView::FollowChanges()
