@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -66,9 +67,10 @@ using bench::Now;
 // ---- The child that builds the tree through the system's own code -------------------------
 
 // argv: mode rootHostFolder expectedFolders firstFolderName
-// Prints "ms creationMs doneAt": the figure (the load until complete, or the refresh), the
-// pane's creation alone, and Now() when the figure was taken, so that the launcher can time
-// the launch until then.
+// Prints "ms creationMs doneAt longestMs": the figure (the load until complete, or the
+// refresh), the pane's creation alone, Now() when the figure was taken, so that the launcher
+// can time the launch until then, and the longest the window went without answering during
+// the load.
 int RunTreeChild(bool bRefresh, const char* pszRoot, const char* pszExpected, const char* pszFirst)
 {
     std::string error;
@@ -98,7 +100,20 @@ int RunTreeChild(bool bRefresh, const char* pszRoot, const char* pszExpected, co
         return 5;
     const double creationMs = Now() - start;
     auto* pView = static_cast<CBrowserView*>(splitter.GetPane(0, 0));
-    if (!bench::WaitFor([pView] { return !pView->IsLoading(); }, kLoadBoundMs)) {
+    // The load's reads are merged between turns of the loop: the longest time between two
+    // turns is the longest the window did not answer.
+    double longestMs = Now() - start;
+    double lastTurn = Now();
+    QTimer wake;
+    wake.start(1);
+    while (pView->IsLoading() && Now() - start < kLoadBoundMs) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double now = Now();
+        longestMs = std::max(longestMs, now - lastTurn);
+        lastTurn = now;
+    }
+    wake.stop();
+    if (pView->IsLoading()) {
         std::fprintf(stderr, "tree_load: the tree was still loading after %d s\n", kLoadBoundMs / 1000);
         return 3;
     }
@@ -125,7 +140,7 @@ int RunTreeChild(bool bRefresh, const char* pszRoot, const char* pszExpected, co
         std::fprintf(stderr, "tree_load: the tree holds %llu items, expected %llu\n", count, expected + 1);
         return 3;
     }
-    std::printf("%.3f %.3f %.3f\n", ms, creationMs, Now());
+    std::printf("%.3f %.3f %.3f %.3f\n", ms, creationMs, Now(), longestMs);
     std::fflush(stdout);
     // Taking 111,000 items down is no part of loading them; the process just ends.
     ::_exit(0);
@@ -342,10 +357,21 @@ int main(int argc, char** argv)
         pszThird = pszThird ? std::strchr(pszThird + 1, ' ') : nullptr;
         sample.ms = pszThird ? std::strtod(pszThird, nullptr) - sample.startMs : sample.wallMs;
     }
+    // The fourth figure: the longest turn of the loop during the load.
+    std::vector<bench::Sample> turns = loads.ours;
+    for (bench::Sample& sample : turns) {
+        const char* p = sample.output.c_str();
+        for (int i = 0; i < 3 && p; ++i) {
+            p = std::strchr(p, ' ');
+            p = p ? p + 1 : nullptr;
+        }
+        sample.ms = p ? std::strtod(p, nullptr) : 0;
+    }
     std::printf("  (a) loading the tree\n");
     table.PrintRow("Folvane, launch until complete", launches);
     table.PrintRow("Folvane, until complete (its own time)", loads.ours);
     table.PrintRow("  of it, pane creation (first level)", creations);
+    table.PrintRow("  longest the window did not answer", turns);
     table.PrintRow("Folvane, whole process", loads.ours, &bench::Sample::wallMs);
     table.PrintRow("Folvane, processor time", cpu(loads.ours));
     const std::string walkerLabel = "walker, " + std::to_string(walkerThreads) + " threads, whole process";
